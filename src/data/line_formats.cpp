@@ -1,0 +1,202 @@
+#include "data/line_formats.h"
+
+#include <charconv>
+
+namespace davudor {
+
+namespace {
+
+// Numeric fields are separated by commas; a run of commas counts as one separator and commas
+// before the first field are skipped.
+class comma_fields {
+public:
+    explicit comma_fields(std::string_view s) : s_(s) {}
+
+    std::optional<std::string_view> next()
+    {
+        while (pos_ < s_.size() && s_[pos_] == ',')
+            ++pos_;
+        if (pos_ == s_.size())
+            return std::nullopt;
+        const std::size_t comma = s_.find(',', pos_);
+        const std::size_t end = comma == std::string_view::npos ? s_.size() : comma;
+        const std::string_view field = s_.substr(pos_, end - pos_);
+        pos_ = comma == std::string_view::npos ? end : end + 1; // the separator is used up
+        return field;
+    }
+
+    // What follows the separator after the last field read.
+    std::string_view rest() const { return s_.substr(pos_); }
+
+private:
+    std::string_view s_;
+    std::size_t pos_ = 0;
+};
+
+bool is_blank(std::string_view line)
+{
+    return line.find_first_not_of(" \t\r\f\v") == std::string_view::npos;
+}
+
+void append_int(std::string& out, long value)
+{
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+} // namespace
+
+std::vector<std::string_view> split_lines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', start);
+        if (lf == std::string_view::npos) {
+            lines.push_back(bytes.substr(start));
+            break;
+        }
+        std::size_t end = lf;
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back(bytes.substr(start, end - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+tagged_line split_tag(std::string_view line)
+{
+    if (line.empty())
+        return {'\0', {}};
+    return {line[0], line.size() > 2 ? line.substr(2) : std::string_view{}};
+}
+
+std::optional<schedule_line> read_schedule_line(std::string_view remainder)
+{
+    comma_fields fields(remainder);
+    const auto alarm_field = fields.next();
+    if (!alarm_field)
+        return std::nullopt;
+    const auto alarm = static_cast<std::int8_t>(static_cast<std::uint8_t>(atol_like(*alarm_field) & 0xFF));
+
+    // Each date field is taken as an unsigned 16-bit value and tested right after it is read.
+    struct range {
+        unsigned low, high;
+    };
+    static constexpr range RANGES[5] = {{1800, 2200}, {1, 12}, {1, 31}, {0, 23}, {0, 59}};
+    unsigned value[5];
+    for (int i = 0; i < 5; ++i) {
+        const auto field = fields.next();
+        if (!field)
+            return std::nullopt;
+        value[i] = static_cast<std::uint16_t>(atol_like(*field));
+        if (value[i] < RANGES[i].low || value[i] > RANGES[i].high)
+            return std::nullopt;
+    }
+    const int year = static_cast<int>(value[0]), month = static_cast<int>(value[1]), day = static_cast<int>(value[2]);
+    if (day > days_in_month(year, month))
+        return std::nullopt;
+    const std::string_view text = fields.rest();
+    if (text.empty())
+        return std::nullopt;
+    return schedule_line{encode_date(year, month, day) + encode_time(value[3], value[4], 0, 0), alarm, text};
+}
+
+std::string write_schedule_line(const schedule_item& item)
+{
+    std::string line;
+    line.reserve(item.text.size() + 32);
+    line += "S ";
+    append_int(line, item.alarm);
+    line += ',';
+    line += format_date_time(item.date_time, "yyyy,m,d,h,n");
+    line += ',';
+    line += item.text;
+    line += "\r\n";
+    return line;
+}
+
+load_stats read_schedule_file(std::string_view bytes, schedule_store& store)
+{
+    load_stats stats;
+    store.clear();
+    bool full = false;
+    for (const std::string_view line : split_lines(bytes)) {
+        if (!full) {
+            const tagged_line t = split_tag(line);
+            if (t.tag == 'S') {
+                if (const auto entry = read_schedule_line(t.remainder)) {
+                    store.append(entry->date_time, entry->alarm, std::string(entry->text));
+                    full = store.schedule_count() >= MAX_SCHEDULE;
+                    continue;
+                }
+            }
+        }
+        if (!is_blank(line))
+            ++stats.passed_over;
+    }
+    store.sort_by_time();
+    return stats;
+}
+
+std::string write_schedule_file(const schedule_store& store)
+{
+    std::string bytes;
+    std::size_t size = 0;
+    for (int i = 0; i < store.schedule_count(); ++i)
+        size += store[i].text.size() + 32;
+    bytes.reserve(size);
+    for (int i = 0; i < store.schedule_count(); ++i)
+        bytes += write_schedule_line(store[i]);
+    return bytes;
+}
+
+std::optional<window_geometry> read_window_line(std::string_view remainder)
+{
+    comma_fields fields(remainder);
+    std::int32_t value[4];
+    for (std::int32_t& v : value) {
+        const auto field = fields.next();
+        if (!field)
+            return std::nullopt;
+        v = atol_like(*field);
+    }
+    return window_geometry{value[0], value[1], value[2], value[3]};
+}
+
+std::vector<settings_line> read_settings_file(std::string_view bytes)
+{
+    std::vector<settings_line> result;
+    for (const std::string_view line : split_lines(bytes)) {
+        const tagged_line t = split_tag(line);
+        if (t.tag == 'T') {
+            const std::int32_t state = atol_like(t.remainder);
+            if (state == 0 || state == 1)
+                result.push_back({settings_line::kind::time_display, {}, state});
+        } else if (t.tag == 'W') {
+            if (const auto geometry = read_window_line(t.remainder))
+                result.push_back({settings_line::kind::window, *geometry, 0});
+        }
+    }
+    return result;
+}
+
+std::string write_settings_file(const window_geometry& g, int time_display_state)
+{
+    std::string bytes = "W ";
+    append_int(bytes, g.left);
+    bytes += ',';
+    append_int(bytes, g.top);
+    bytes += ',';
+    append_int(bytes, g.width);
+    bytes += ',';
+    append_int(bytes, g.height);
+    bytes += "\r\nT ";
+    append_int(bytes, time_display_state);
+    bytes += "\r\n";
+    return bytes;
+}
+
+} // namespace davudor

@@ -1,0 +1,67 @@
+// The line formats of "schedule.txt" and "vazizov.ini": each reader beside its writer. No Qt here.
+#pragma once
+
+#include "data/schedule_store.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace davudor {
+
+// Splits file bytes into lines: LF ends a line, a CR right before it is dropped, and a last line
+// without a line break is kept whole. Lines of any length are read whole.
+std::vector<std::string_view> split_lines(std::string_view bytes);
+
+// A line's tag is its first character; the second is skipped; the remainder starts at the third.
+struct tagged_line {
+    char tag;
+    std::string_view remainder;
+};
+tagged_line split_tag(std::string_view line);
+
+// One entry as the schedule file gives it.
+struct schedule_line {
+    TDateTime date_time;
+    std::int8_t alarm;
+    std::string_view text; // points into the remainder it was read from
+};
+
+// Reads the remainder of an "S" line: alarm, year, month, day, hour, minute, then the text after
+// the minute's comma. Empty when any field is missing or fails its test.
+std::optional<schedule_line> read_schedule_line(std::string_view remainder);
+// The whole line written for an entry, ending in CR LF: "S 1,2001,1,24,9,5,meeting".
+std::string write_schedule_line(const schedule_item& item);
+
+struct load_stats {
+    // Non-blank lines that made no entry, also the ones after the store filled up.
+    int passed_over = 0;
+};
+// Clears the store and fills it from the bytes of a schedule file (without a byte order mark),
+// then puts the entries in time order.
+load_stats read_schedule_file(std::string_view bytes, schedule_store& store);
+// The bytes of a schedule file holding every entry of the store, in store order.
+std::string write_schedule_file(const schedule_store& store);
+
+// Window geometry as the settings file holds it: outer left, top, width and height in pixels.
+struct window_geometry {
+    std::int32_t left, top, width, height;
+    friend bool operator==(const window_geometry&, const window_geometry&) = default;
+};
+
+// Reads four comma-separated numbers; empty when fewer than four are there.
+std::optional<window_geometry> read_window_line(std::string_view remainder);
+
+// What one settings line asks for, in file order: a window geometry or a check box state.
+struct settings_line {
+    enum class kind { window, time_display } what;
+    window_geometry geometry{};   // for window
+    int time_display_state = 0;   // for time_display: 0 unchecked, 1 checked
+};
+std::vector<settings_line> read_settings_file(std::string_view bytes);
+// "W left,top,width,height" and "T state", each ending in CR LF.
+std::string write_settings_file(const window_geometry& geometry, int time_display_state);
+
+} // namespace davudor
