@@ -18,10 +18,12 @@ public:
             ++pos_;
         if (pos_ == s_.size())
             return std::nullopt;
-        const std::size_t comma = s_.find(',', pos_);
-        const std::size_t end = comma == std::string_view::npos ? s_.size() : comma;
+        // Fields are short: a plain scan beats a library search here.
+        std::size_t end = pos_;
+        while (end < s_.size() && s_[end] != ',')
+            ++end;
         const std::string_view field = s_.substr(pos_, end - pos_);
-        pos_ = comma == std::string_view::npos ? end : end + 1; // the separator is used up
+        pos_ = end < s_.size() ? end + 1 : end; // the separator is used up
         return field;
     }
 
@@ -104,17 +106,23 @@ std::optional<schedule_line> read_schedule_line(std::string_view remainder)
     return schedule_line{encode_date(year, month, day) + encode_time(value[3], value[4], 0, 0), alarm, text};
 }
 
+void append_schedule_line(std::string& out, const schedule_item& item)
+{
+    out += "S ";
+    append_int(out, item.alarm);
+    out += ',';
+    static const date_time_format SCHEDULE_DATE("yyyy,m,d,h,n");
+    SCHEDULE_DATE.append(out, item.date_time);
+    out += ',';
+    out += item.text;
+    out += "\r\n";
+}
+
 std::string write_schedule_line(const schedule_item& item)
 {
     std::string line;
     line.reserve(item.text.size() + 32);
-    line += "S ";
-    append_int(line, item.alarm);
-    line += ',';
-    line += format_date_time(item.date_time, "yyyy,m,d,h,n");
-    line += ',';
-    line += item.text;
-    line += "\r\n";
+    append_schedule_line(line, item);
     return line;
 }
 
@@ -149,7 +157,7 @@ std::string write_schedule_file(const schedule_store& store)
         size += store[i].text.size() + 32;
     bytes.reserve(size);
     for (int i = 0; i < store.schedule_count(); ++i)
-        bytes += write_schedule_line(store[i]);
+        append_schedule_line(bytes, store[i]);
     return bytes;
 }
 

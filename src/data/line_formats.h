@@ -34,6 +34,7 @@ struct schedule_line {
 std::optional<schedule_line> read_schedule_line(std::string_view remainder);
 // The whole line written for an entry, ending in CR LF: "S 1,2001,1,24,9,5,meeting".
 std::string write_schedule_line(const schedule_item& item);
+void append_schedule_line(std::string& out, const schedule_item& item);
 
 struct load_stats {
     // Non-blank lines that made no entry, also the ones after the store filled up.

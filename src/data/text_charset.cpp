@@ -4,6 +4,9 @@
 #include <QStringEncoder>
 #include <QList>
 
+#include <cstdint>
+#include <cstring>
+
 namespace davudor {
 
 namespace {
@@ -23,21 +26,37 @@ bool is_valid_utf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
+    auto continuation = [&](std::size_t k) { return (p[k] & 0xC0) == 0x80; };
     while (i < n) {
         const unsigned char c = p[i];
         if (c < 0x80) {
+            // Runs of ASCII go eight bytes at a time.
             ++i;
+            while (i + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                i += 8;
+            }
+            continue;
+        }
+        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            // The three-byte forms without exceptions: most of Japanese text.
+            if (i + 2 >= n || !continuation(i + 1) || !continuation(i + 2))
+                return false;
+            i += 3;
             continue;
         }
         std::size_t len;
         unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {
             len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
+        } else if (c == 0xE0 || c == 0xED) {
             len = 3;
             if (c == 0xE0)
                 lo = 0xA0; // no overlong forms
-            if (c == 0xED)
+            else
                 hi = 0x9F; // no surrogates
         } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
@@ -51,7 +70,7 @@ bool is_valid_utf8(std::string_view bytes)
         if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
             return false;
         for (std::size_t k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+            if (!continuation(i + k))
                 return false;
         i += len;
     }

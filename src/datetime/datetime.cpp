@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace davudor {
@@ -63,11 +62,19 @@ day_and_msec split(TDateTime t)
     return {day, msec};
 }
 
+// Decimal digits of a non-negative value, zero-padded to min_digits.
 void append_number(std::string& out, long long value, int min_digits)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", min_digits, value);
-    out += buf;
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (end - p < min_digits)
+        *--p = '0';
+    out.append(p, end);
 }
 
 char lower(char c)
@@ -138,18 +145,20 @@ int day_of_week(TDateTime t)
     return static_cast<int>(((day % 7) + 7 + 6) % 7) + 1;
 }
 
-std::string format_date_time(TDateTime t, std::string_view pattern)
+date_time_format::date_time_format(std::string_view pattern)
 {
-    const date_parts d = decode_date(t);
-    const time_parts tm = decode_time(t);
-    std::string out;
+    auto literal = [&](std::string_view text) {
+        if (tokens_.empty() || tokens_.back().what != field::literal)
+            tokens_.push_back({field::literal, 0, {}});
+        tokens_.back().text.append(text);
+    };
     std::size_t i = 0;
     while (i < pattern.size()) {
         const char c = pattern[i];
         if (c == '\'' || c == '"') {
             const std::size_t close = pattern.find(c, i + 1);
             const std::size_t end = close == std::string_view::npos ? pattern.size() : close;
-            out.append(pattern.substr(i + 1, end - i - 1));
+            literal(pattern.substr(i + 1, end - i - 1));
             i = end + 1;
             continue;
         }
@@ -157,30 +166,48 @@ std::string format_date_time(TDateTime t, std::string_view pattern)
         std::size_t run = 1;
         while (i + run < pattern.size() && lower(pattern[i + run]) == lc)
             ++run;
+        const int width = run >= 2 ? 2 : 1;
         switch (lc) {
-        case 'y':
-            if (run <= 2)
-                append_number(out, d.year % 100, 2);
-            else
-                append_number(out, d.year, 4);
-            break;
-        case 'm':
-            if (run >= 3) {
-                append_number(out, d.month, 1);
-                out += "月";
-            } else {
-                append_number(out, d.month, static_cast<int>(run));
-            }
-            break;
-        case 'd': append_number(out, d.day, run >= 2 ? 2 : 1); break;
-        case 'h': append_number(out, tm.hour, run >= 2 ? 2 : 1); break;
-        case 'n': append_number(out, tm.minute, run >= 2 ? 2 : 1); break;
-        case 's': append_number(out, tm.second, run >= 2 ? 2 : 1); break;
-        case ':': out.append(run, ':'); break;
-        default: out.append(pattern.substr(i, run)); break;
+        case 'y': tokens_.push_back(run <= 2 ? token{field::short_year, 2, {}} : token{field::year, 4, {}}); break;
+        case 'm': tokens_.push_back(run >= 3 ? token{field::month_name, 1, {}} : token{field::month, width, {}}); break;
+        case 'd': tokens_.push_back({field::day, width, {}}); break;
+        case 'h': tokens_.push_back({field::hour, width, {}}); break;
+        case 'n': tokens_.push_back({field::minute, width, {}}); break;
+        case 's': tokens_.push_back({field::second, width, {}}); break;
+        case ':': literal(std::string(run, ':')); break; // the time separator
+        default: literal(pattern.substr(i, run)); break;
         }
         i += run;
     }
+}
+
+void date_time_format::append(std::string& out, TDateTime t) const
+{
+    const day_and_msec parts = split(t);
+    const date_parts d = civil_from_days(parts.day + DAY_ZERO_FROM_UNIX);
+    const std::int64_t ms = parts.msec;
+    for (const token& tk : tokens_) {
+        switch (tk.what) {
+        case field::literal: out += tk.text; break;
+        case field::year: append_number(out, d.year, tk.width); break;
+        case field::short_year: append_number(out, d.year % 100, tk.width); break;
+        case field::month: append_number(out, d.month, tk.width); break;
+        case field::month_name:
+            append_number(out, d.month, 1);
+            out += "月";
+            break;
+        case field::day: append_number(out, d.day, tk.width); break;
+        case field::hour: append_number(out, ms / 3600000, tk.width); break;
+        case field::minute: append_number(out, ms / 60000 % 60, tk.width); break;
+        case field::second: append_number(out, ms / 1000 % 60, tk.width); break;
+        }
+    }
+}
+
+std::string format_date_time(TDateTime t, std::string_view pattern)
+{
+    std::string out;
+    date_time_format(pattern).append(out, t);
     return out;
 }
 

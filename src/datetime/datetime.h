@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace davudor {
 
@@ -61,6 +62,22 @@ int day_of_week(TDateTime t);
 // mmmm (long month name, "1月" … "12月"), d / dd, h / hh, n / nn (minutes), s / ss; text in single
 // quotes is copied; ":" is the time separator; anything else is copied. UTF-8 in and out.
 std::string format_date_time(TDateTime t, std::string_view pattern);
+
+// A pattern of format_date_time read once, for callers that format many values with it.
+class date_time_format {
+public:
+    explicit date_time_format(std::string_view pattern);
+    void append(std::string& out, TDateTime t) const;
+
+private:
+    enum class field { literal, year, short_year, month, month_name, day, hour, minute, second };
+    struct token {
+        field what;
+        int width;        // least number of digits
+        std::string text; // for literal
+    };
+    std::vector<token> tokens_;
+};
 
 // Reads a number the way the C library's atol does: leading white space, an optional sign, the
 // decimal digits up to the first other character; no digits give 0. A value beyond the 32-bit

@@ -1,0 +1,38 @@
+#include "bench_support.h"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+class collecting_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> seconds; // real time per iteration, in the reporter's unit
+};
+
+} // namespace
+
+int run_benchmarks_with_ratios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    benchmark::Initialize(&argc, argv);
+    collecting_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratios against the floor measured in this run:\n");
+    for (const auto& [name, floor] : pairs) {
+        const auto a = reporter.seconds.find(name);
+        const auto b = reporter.seconds.find(floor);
+        if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0)
+            continue;
+        std::printf("  %-28s / %-28s = %.2f\n", name.c_str(), floor.c_str(), a->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
