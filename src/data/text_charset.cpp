@@ -19,6 +19,14 @@ QByteArray view_bytes(std::string_view bytes)
     return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// A byte order mark at the start of the text is kept as a character: the file's own mark has
+// been taken off before, so one here belongs to the text.
+QString decode_utf8(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(view_bytes(bytes));
+}
+
 } // namespace
 
 bool is_valid_utf8(std::string_view bytes)
@@ -89,7 +97,7 @@ std::optional<QString> decode_strict(std::string_view bytes, text_charset charse
     if (charset == text_charset::utf8) {
         if (!is_valid_utf8(bytes))
             return std::nullopt;
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return decode_utf8(bytes);
     }
     QStringDecoder decoder(SHIFT_JIS_NAME, QStringConverter::Flag::Stateless);
     QString text = decoder.decode(view_bytes(bytes));
@@ -101,7 +109,7 @@ std::optional<QString> decode_strict(std::string_view bytes, text_charset charse
 QString decode_for_display(std::string_view bytes, text_charset charset)
 {
     if (charset == text_charset::utf8)
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return decode_utf8(bytes);
     QStringDecoder decoder(SHIFT_JIS_NAME, QStringConverter::Flag::Stateless);
     return decoder.decode(view_bytes(bytes));
 }

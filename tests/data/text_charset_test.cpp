@@ -68,3 +68,12 @@ TEST(TextCharset, ShiftJisEncoding)
     ASSERT_TRUE(utf8.ok);
     EXPECT_EQ(utf8.bytes, "\xE3\x80\x9C\xF0\x9F\x98\x80"); // UTF-8 keeps the character as typed
 }
+
+// A byte order mark inside the text, after the file's own, is part of the text and survives.
+TEST(TextCharset, SecondByteOrderMarkIsText)
+{
+    const std::optional<QString> text = decode_strict("\xEF\xBB\xBF" "a", text_charset::utf8);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->size(), 2);
+    EXPECT_EQ(encode_text(*text, text_charset::utf8).bytes, "\xEF\xBB\xBF" "a");
+}

@@ -1,0 +1,104 @@
+#include "ui/toolkit/toolkit.h"
+
+#include "datetime/datetime.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace davudor {
+
+namespace {
+
+// A message box of ours, centred on the screen it opens on.
+void exec_centred(QMessageBox& box)
+{
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+    }
+    box.exec();
+}
+
+} // namespace
+
+QString application_title_for(const QString& program_path)
+{
+    QString name = QFileInfo(program_path).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString application_title()
+{
+    return application_title_for(QCoreApplication::applicationFilePath());
+}
+
+QFont ui_font(bool proportional)
+{
+    QFont font;
+    if (proportional)
+        font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                          QStringLiteral("Noto Sans CJK JP")});
+    else
+        font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
+                          QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(12);
+    return font;
+}
+
+QString error_message(int kind)
+{
+    switch (kind) {
+    case 1: return QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。");
+    case 2: return QString::fromUtf8("内容が書かれていません。");
+    case 3: return QString::fromUtf8("日付の指定が不正です。");
+    case 4: return QString::fromUtf8("データファイルを開けません");
+    default: return QStringLiteral("Unknown error");
+    }
+}
+
+void show_error(int kind, const QString& detail)
+{
+    QMessageBox box(QMessageBox::NoIcon, application_title(), error_message(kind) + detail, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("show_error"));
+    exec_centred(box);
+}
+
+void show_exception(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, application_title(), message + QLatin1Char('.'), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("error_display"));
+    exec_centred(box);
+}
+
+bool confirm_quit_without_saving()
+{
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8("確認"),
+                    QString::fromUtf8("このまま終了すると、変更内容が保存できません。本当に終了しますか?"));
+    box.setObjectName(QStringLiteral("confirm_quit"));
+    QPushButton* yes = box.addButton(QString::fromUtf8("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    exec_centred(box);
+    return box.clickedButton() == yes;
+}
+
+void run_handler(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const conversion_error& e) {
+        show_exception(QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace davudor
