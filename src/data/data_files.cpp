@@ -60,6 +60,7 @@ memo_load_result data_files::load_data(schedule_store& store)
     if (!text) {
         memo_writable_ = false;
         memo.state = memo_load_result::status::invalid_bytes;
+        memo.text = normalise_line_breaks(decode_for_display(body, found.charset)); // to show, read-only
         return memo;
     }
     memo_charset_ = found.charset;

@@ -20,7 +20,7 @@ inline constexpr const char* SETTINGS_FILE = "vazizov.ini";
 
 struct memo_load_result {
     enum class status { ok, missing, unreadable, invalid_bytes } state = status::missing;
-    QString text;   // line breaks as "\n"; empty unless ok
+    QString text;   // line breaks as "\n"; for invalid_bytes, what could be decoded, to show only
     QString error;  // what went wrong, for unreadable
     bool ok() const { return state == status::ok || state == status::missing; }
 };

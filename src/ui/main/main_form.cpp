@@ -328,9 +328,9 @@ void Tmain_form::closeEvent(QCloseEvent* event)
 void Tmain_form::FormResize()
 {
     PageControl->setGeometry(0, 0, width(), height());
-    Memo->setGeometry(0, memo_note->isVisible() ? memo_note->height() : 0, memo_page->width(),
-                      memo_page->height() - (memo_note->isVisible() ? memo_note->height() : 0));
     memo_note->setGeometry(4, 0, memo_page->width() - 8, 32);
+    const int note_height = memo_note->isHidden() ? 0 : memo_note->height();
+    Memo->setGeometry(0, note_height, memo_page->width(), memo_page->height() - note_height);
 
     main_layout_input in{};
     in.page_client = calen_page->size();

@@ -1,0 +1,180 @@
+#include "ui/toolkit/string_grid.h"
+#include "ui/toolkit/text_draw.h"
+#include "ui/toolkit/toolkit.h"
+
+#include "datetime/datetime.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace davudor;
+
+// The application title: file name without folder, cut at the first dot, the rest in lower case.
+TEST(Toolkit, ApplicationTitle)
+{
+    struct row {
+        const char* path;
+        const char* title;
+    };
+    const row rows[] = {
+        {"/usr/bin/DAVUDOR.EXE", "Davudor"},
+        {"/opt/Davudor", "Davudor"},
+        {"davudor", "davudor"},
+        {"C:/apps/SCHED.v2.exe", "Sched"},
+        {"/x/a", "a"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(application_title_for(QString::fromUtf8(r.path)), QString::fromUtf8(r.title)) << r.path;
+}
+
+// The four message kinds; anything above reads "Unknown error".
+TEST(Toolkit, ErrorMessages)
+{
+    EXPECT_EQ(error_message(1), QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。"));
+    EXPECT_EQ(error_message(2), QString::fromUtf8("内容が書かれていません。"));
+    EXPECT_EQ(error_message(3), QString::fromUtf8("日付の指定が不正です。"));
+    EXPECT_EQ(error_message(4), QString::fromUtf8("データファイルを開けません"));
+    EXPECT_EQ(error_message(5), QStringLiteral("Unknown error"));
+    EXPECT_EQ(error_message(77), QStringLiteral("Unknown error"));
+}
+
+// show_error: one OK button, no icon, the application title as caption.
+TEST(Toolkit, ShowErrorBox)
+{
+    seen_box seen;
+    answer_box(seen);
+    show_error(2, QString());
+    EXPECT_EQ(seen.title, application_title());
+    EXPECT_EQ(seen.text, QString::fromUtf8("内容が書かれていません。"));
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons.size(), 1);
+}
+
+// The quit confirmation: "確認", question icon, はい(&Y) as default; closing it by its frame cancels.
+TEST(Toolkit, ConfirmQuit)
+{
+    seen_box seen;
+    QString default_button;
+    answer_box(seen, QString::fromUtf8("はい(&Y)"), [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        default_button = box->defaultButton()->text();
+    });
+    EXPECT_TRUE(confirm_quit_without_saving());
+    EXPECT_EQ(seen.title, QString::fromUtf8("確認"));
+    EXPECT_EQ(seen.text, QString::fromUtf8("このまま終了すると、変更内容が保存できません。本当に終了しますか?"));
+    EXPECT_EQ(seen.icon, QMessageBox::Question);
+    seen.buttons.sort();
+    EXPECT_EQ(seen.buttons, (QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("キャンセル")}));
+    EXPECT_EQ(default_button, QString::fromUtf8("はい(&Y)"));
+
+    answer_box(seen, QString::fromUtf8("キャンセル"));
+    EXPECT_FALSE(confirm_quit_without_saving());
+    when_modal([](QWidget* box) { box->close(); });
+    EXPECT_FALSE(confirm_quit_without_saving());
+}
+
+// A conversion error ends the handler's body and shows the error display; the rest does not run.
+TEST(Toolkit, RunHandlerShowsConversionErrors)
+{
+    seen_box seen;
+    answer_box(seen);
+    bool after = false;
+    run_handler([&] {
+        encode_date(2001, 2, 30);
+        after = true;
+    });
+    EXPECT_FALSE(after);
+    EXPECT_EQ(seen.text, QString::fromUtf8("日付に変換できない値が渡されました."));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.title, application_title());
+}
+
+// "&" underlines the next character, "&&" shows one "&", "\n" is the only line break.
+TEST(TextDraw, Prefixes)
+{
+    struct row {
+        const char* text;
+        std::vector<std::pair<const char*, int>> lines; // text and underlined index
+    };
+    const row rows[] = {
+        {"a&b", {{"ab", 1}}},
+        {"a&&b", {{"a&b", -1}}},
+        {"&&&x", {{"&x", 1}}},
+        {"end&", {{"end", -1}}},
+        {"24\n+9:05 a&b\n 13:30 c", {{"24", -1}, {"+9:05 ab", 7}, {" 13:30 c", -1}}},
+        {"", {{"", -1}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const auto lines = split_prefixed_lines(QString::fromUtf8(r.text));
+        ASSERT_EQ(lines.size(), r.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].text, QString::fromUtf8(r.lines[i].first));
+            EXPECT_EQ(lines[i].underline, r.lines[i].second);
+        }
+    }
+}
+
+namespace {
+
+bool has_ink(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A last line that does not fit whole is not drawn; nothing is drawn outside the rectangle.
+TEST(TextDraw, PartialLastLineIsNotDrawn)
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(ui_font(false));
+    const int line = QFontMetrics(painter.font()).height();
+    const QRect rect(10, 10, 180, line * 2 + line / 2); // two lines and a half
+    draw_cell_text(painter, rect, QStringLiteral("HHHH\nHHHH\nHHHH"), text_align::edit_control);
+    painter.end();
+    EXPECT_TRUE(has_ink(image, QRect(10, 10, 180, line)));
+    EXPECT_TRUE(has_ink(image, QRect(10, 10 + line, 180, line)));
+    EXPECT_FALSE(has_ink(image, QRect(10, 10 + 2 * line, 180, 100 - 10 - 2 * line)));
+}
+
+// Cell rectangles and the cell under a point are inverse of each other, grid lines included.
+TEST(StringGrid, CellGeometry)
+{
+    string_grid grid(7, 7, 1);
+    grid.resize(604, 392);
+    grid.set_row_height(0, 15);
+    for (int r = 1; r < 7; ++r)
+        grid.set_row_height(r, 61);
+    for (int c = 0; c < 7; ++c)
+        grid.set_col_width(c, 85);
+    EXPECT_EQ(grid.cell_rect(0, 0), QRect(1, 1, 85, 15));
+    EXPECT_EQ(grid.cell_rect(1, 1), QRect(87, 17, 85, 61));
+    for (int row = 0; row < 7; ++row) {
+        for (int col = 0; col < 7; ++col) {
+            int c, r;
+            grid.cell_at(grid.cell_rect(col, row).center(), c, r);
+            EXPECT_EQ(c, col);
+            EXPECT_EQ(r, row);
+        }
+    }
+    int c, r;
+    grid.cell_at(QPoint(0, 0), c, r); // the border
+    EXPECT_EQ(c, -1);
+    EXPECT_EQ(grid.current_col(), 0);
+    EXPECT_EQ(grid.current_row(), 1);
+    grid.set_current(3, 0); // a heading cell cannot be current
+    EXPECT_EQ(grid.current_row(), 1);
+}

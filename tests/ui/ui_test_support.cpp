@@ -1,0 +1,57 @@
+#include "ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+void when_modal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    auto deadline = std::make_shared<int>(2000); // polls, about 10 seconds
+    QObject::connect(poll, &QTimer::timeout, [poll, act, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (--*deadline == 0) {
+                poll->deleteLater();
+                ADD_FAILURE() << "no modal window opened";
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start();
+}
+
+void answer_box(seen_box& seen, const QString& button_text, std::function<void()> then)
+{
+    when_modal([&seen, button_text, then](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            ADD_FAILURE() << "the modal window is not a message box";
+            modal->close();
+            return;
+        }
+        seen.object_name = box->objectName();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            seen.buttons << b->text();
+            if (!target && (button_text.isEmpty() || b->text() == button_text))
+                target = b;
+        }
+        if (then)
+            then();
+        if (target)
+            target->click();
+        else
+            box->close();
+    });
+}

@@ -1,0 +1,23 @@
+// What the window tests share: an application object for the offscreen platform, and a way to act
+// on a modal window once it is open.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Runs act on the next modal window as soon as it is the active modal widget.
+void when_modal(std::function<void(QWidget*)> act);
+
+// What a message box said, for the assertions after it has closed.
+struct seen_box {
+    QString object_name;
+    QString title;
+    QString text;
+    QStringList buttons;
+    int icon = -1;
+};
+// Records the next modal message box and presses the button whose text is button_text (or the
+// first button when it is empty).
+void answer_box(seen_box& seen, const QString& button_text = QString(), std::function<void()> then = {});
