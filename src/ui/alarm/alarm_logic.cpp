@@ -12,4 +12,20 @@ int find_next_alarm(const schedule_store& store, TDateTime t)
     return -1;
 }
 
+alarm_decision decide_alarm(const schedule_store& store, int alarm_index, TDateTime limit)
+{
+    alarm_decision d;
+    d.next_index = alarm_index;
+    if (alarm_index < 0 || alarm_index >= store.schedule_count() || !(store[alarm_index].date_time < limit))
+        return d;
+    d.announce = true;
+    int i = alarm_index;
+    for (; i < store.schedule_count() && store[i].date_time < limit; ++i)
+        d.listed.push_back(i);
+    while (i < store.schedule_count() && store[i].alarm != 1)
+        ++i;
+    d.next_index = i;
+    return d;
+}
+
 } // namespace davudor

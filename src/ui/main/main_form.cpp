@@ -1,8 +1,10 @@
 #include "ui/main/main_form.h"
 
+#include "ui/alarm/alarm_form.h"
 #include "ui/alarm/alarm_logic.h"
 #include "ui/main/month_view.h"
 #include "ui/toolkit/glyphs.h"
+#include "ui/toolkit/outer_size.h"
 #include "ui/toolkit/text_draw.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,6 +142,7 @@ void Tmain_form::build_controls()
     connect(inc_month, &QToolButton::clicked, this, [this] { run_handler([this] { inc_monthClick(); }); });
     connect(inc_year, &QToolButton::clicked, this, [this] { run_handler([this] { inc_yearClick(); }); });
     connect(save_button, &QPushButton::clicked, this, [this] { save_buttonClick(); });
+    connect(Timer, &QTimer::timeout, this, [this] { run_handler([this] { TimerTimer(); }); });
 
     for (QWidget* page : {calen_page, tool_page, memo_page})
         page->installEventFilter(this);
@@ -190,7 +194,7 @@ void Tmain_form::read_settings()
             requested_outer_ = clamp_outer_size({line.geometry.width, line.geometry.height}, available);
         }
     }
-    resize(requested_outer_);
+    give_outer_size(this, requested_outer_);
 }
 
 void Tmain_form::show_memo_load_error(const memo_load_result& memo)
@@ -270,6 +274,34 @@ void Tmain_form::dec_monthClick() { move_months(-1); }
 void Tmain_form::inc_monthClick() { move_months(1); }
 void Tmain_form::dec_yearClick() { move_months(-12); }
 void Tmain_form::inc_yearClick() { move_months(12); }
+
+void Tmain_form::TimerTimer()
+{
+    if (alarm_index == -1 || alarm_index >= store.schedule_count())
+        return;
+    Timer->stop();
+    const TDateTime limit = now() + ALARM_MARGIN;
+    const alarm_decision decision = decide_alarm(store, alarm_index, limit);
+    if (decision.announce) {
+        QStringList lines;
+        for (const int i : decision.listed)
+            lines << QString::fromLatin1(format_date_time(store[i].date_time, "h:nn "))
+                         + decode_for_display(store[i].text, files.schedule_charset());
+        alarm_index = decision.next_index;
+        Talarm_form alarm_form(this);
+        alarm_form.set_announcement(QString::fromUtf8(format_date_time(limit, "YYYY'年 'MMMM' 'd'日'")), lines);
+        alarm_form.exec();
+    }
+    Timer->start();
+}
+
+void Tmain_form::timer_bracket(const std::function<bool()>& change)
+{
+    Timer->stop();
+    if (change())
+        alarm_index = find_next_alarm(store, now());
+    Timer->start();
+}
 
 void Tmain_form::save_buttonClick()
 {
@@ -376,32 +408,6 @@ void Tmain_form::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
-    fit_outer_size();
-}
-
-void Tmain_form::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    fit_outer_size();
-}
-
-void Tmain_form::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    fit_outer_size();
-    // A window system that draws no frame never reports one: the size as set is the outer size.
-    QTimer::singleShot(3000, this, [this] { outer_size_pending_ = false; });
-}
-
-void Tmain_form::fit_outer_size()
-{
-    if (!outer_size_pending_ || !isVisible())
-        return;
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.width() <= 0 && frame.height() <= 0)
-        return; // not framed yet
-    outer_size_pending_ = false;
-    resize(requested_outer_ - frame);
 }
 
 } // namespace davudor

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -75,6 +77,10 @@ public:
     void dec_yearClick();
     void inc_yearClick();
     void save_buttonClick();
+    void TimerTimer();
+    // The timer bracket around a change of the store: stop the timer, change, recompute the
+    // pending alarm when change returns true, start the timer (a fresh interval).
+    void timer_bracket(const std::function<bool()>& change);
     // True when the window may close.
     bool FormCloseQuery();
     void FormResize();
@@ -84,15 +90,12 @@ public:
     // The desktop session is ending or a signal asks the program to stop: save without asking.
     void save_and_quit();
 
-    // The outer size the settings asked for (or the design size), which the window takes once the
-    // window system has framed it.
+    // The outer size the settings asked for (or the design size).
     QSize requested_outer_size() const { return requested_outer_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,10 +103,8 @@ private:
     void read_settings();
     void show_memo_load_error(const memo_load_result& memo);
     void move_months(int months);
-    void fit_outer_size();
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
-    bool outer_size_pending_ = true;
     bool ending_session_ = false;
 };
 
