@@ -78,6 +78,11 @@ public:
     void inc_yearClick();
     void save_buttonClick();
     void TimerTimer();
+    void calenDblClick(int col, int row);
+    void ikkatsu_del_buttonClick();
+    // Store changes inside the timer bracket, with their messages.
+    void add_schedule(const std::string& text, std::int8_t alarm, TDateTime date_time);
+    void delete_schedule(int index);
     // The timer bracket around a change of the store: stop the timer, change, recompute the
     // pending alarm when change returns true, start the timer (a fresh interval).
     void timer_bracket(const std::function<bool()>& change);

@@ -65,11 +65,16 @@ QString error_message(int kind)
     }
 }
 
+void show_message(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, application_title(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("show_message"));
+    exec_centred(box);
+}
+
 void show_error(int kind, const QString& detail)
 {
-    QMessageBox box(QMessageBox::NoIcon, application_title(), error_message(kind) + detail, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("show_error"));
-    exec_centred(box);
+    show_message(error_message(kind) + detail);
 }
 
 void show_exception(const QString& message)

@@ -25,6 +25,8 @@ QFont ui_font(bool proportional = true);
 // The four message kinds of the program; 5 and above read "Unknown error".
 QString error_message(int kind);
 // The simple message box: one OK button, no icon, centred on the screen, the application title.
+void show_message(const QString& text);
+// show_message with the message of a kind followed by the detail.
 void show_error(int kind, const QString& detail = QString());
 // The error display for a failure inside an event handler: stop icon, the application title, the
 // message followed by ".".

@@ -1,0 +1,36 @@
+#include "ui/toolkit/modal_form.h"
+
+#include "ui/toolkit/toolkit.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace davudor {
+
+modal_form::modal_form(QWidget* owner)
+    : QDialog(owner)
+{
+    setFont(ui_font());
+    setModal(true);
+}
+
+QPushButton* modal_form::result_button(const QString& text, int result)
+{
+    auto* button = new QPushButton(text, this);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+void modal_form::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would reject the dialog and Enter would press a default button: neither ends it.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace davudor

@@ -1,0 +1,22 @@
+// What the program's dialogs share: modal, owned by the main window, no default or cancel button
+// (Enter and Escape do not end them), and closing by the frame never gives a button's result.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace davudor {
+
+class modal_form : public QDialog {
+    Q_OBJECT
+public:
+    explicit modal_form(QWidget* owner);
+
+protected:
+    // A push button that ends the dialog with result when clicked.
+    QPushButton* result_button(const QString& text, int result);
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+} // namespace davudor
