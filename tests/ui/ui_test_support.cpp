@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -54,4 +55,25 @@ void answer_box(seen_box& seen, const QString& button_text, std::function<void()
         else
             box->close();
     });
+}
+
+std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vector<QWidget*>& controls)
+{
+    std::vector<QWidget*> visited;
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return visited;
+    first->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* control = focus;
+        for (QWidget* c : controls)
+            if (c == focus || c->isAncestorOf(focus))
+                control = c;
+        visited.push_back(control);
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    window->hide();
+    return visited;
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Runs act on the next modal window as soon as it is the active modal widget.
 void when_modal(std::function<void(QWidget*)> act);
@@ -21,3 +22,7 @@ struct seen_box {
 // Records the next modal message box and presses the button whose text is button_text (or the
 // first button when it is empty).
 void answer_box(seen_box& seen, const QString& button_text = QString(), std::function<void()> then = {});
+
+// The widgets the Tab key visits in window from first on, n of them; a widget that holds the
+// focus for a control (the edit inside an editable drop-down) counts as that control.
+std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vector<QWidget*>& controls);
