@@ -257,7 +257,7 @@ void Tmain_form::calenDrawCell(QPainter& painter, int col, int row, const QRect&
     const QRect text_rect = rect.adjusted(2, 2, -2, -2);
     painter.setFont(calen->font());
     painter.setPen(calen->palette().color(QPalette::Text));
-    draw_cell_text(painter, text_rect, calen->cell(col, row), row == 0 ? text_align::centre : text_align::edit_control);
+    cell_texts_.draw(painter, text_rect, calen->cell(col, row), row == 0 ? text_align::centre : text_align::edit_control);
 }
 
 void Tmain_form::non_disp_time_chckClick()

@@ -6,6 +6,7 @@
 #include "data/schedule_store.h"
 #include "datetime/datetime.h"
 #include "ui/toolkit/string_grid.h"
+#include "ui/toolkit/text_draw.h"
 
 #include <QSize>
 #include <QWidget>
@@ -110,6 +111,7 @@ private:
     void move_months(int months);
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
+    cell_text_cache cell_texts_;
     bool ending_session_ = false;
 };
 

@@ -20,8 +20,12 @@ int day_of_cell(int start_offset, int month_days, int k)
 QString entry_line(const schedule_item& item, bool show_times, text_charset charset)
 {
     QString line = item.alarm != 0 ? QStringLiteral("+") : QStringLiteral(" ");
-    if (show_times)
-        line += QString::fromLatin1(format_date_time(item.date_time, "h:nn "));
+    if (show_times) {
+        static const date_time_format TIME("h:nn ");
+        std::string time;
+        TIME.append(time, item.date_time);
+        line += QLatin1String(time.data(), static_cast<qsizetype>(time.size()));
+    }
     line += decode_for_display(item.text, charset);
     return line;
 }

@@ -63,4 +63,55 @@ void draw_cell_text(QPainter& painter, const QRect& rect, const QString& text, t
     painter.restore();
 }
 
+const cell_text_cache::laid_out_text& cell_text_cache::lay_out(const QString& text, const QFont& font)
+{
+    // A cache is for one font; the grid changes its font at most once, at start-up.
+    if (!(font == font_) || texts_.size() > 4096) {
+        texts_.clear();
+        font_ = font;
+    }
+    auto found = texts_.constFind(text);
+    if (found != texts_.constEnd())
+        return *found;
+    const QFontMetrics metrics(font);
+    laid_out_text laid;
+    for (const prefixed_line& line : split_prefixed_lines(text)) {
+        laid_out_line out{QStaticText(line.text), metrics.horizontalAdvance(line.text), 0, 0};
+        out.text.setTextFormat(Qt::PlainText);
+        out.text.prepare(QTransform(), font);
+        if (line.underline >= 0) {
+            out.underline_from = metrics.horizontalAdvance(line.text.left(line.underline));
+            out.underline_to = out.underline_from + metrics.horizontalAdvance(line.text.mid(line.underline, 1));
+        }
+        laid.lines.push_back(std::move(out));
+    }
+    return *texts_.insert(text, std::move(laid));
+}
+
+void cell_text_cache::draw(QPainter& painter, const QRect& rect, const QString& text, text_align align)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const laid_out_text& laid = lay_out(text, painter.font());
+    const QFontMetrics metrics(painter.font());
+    const int line_height = metrics.height();
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    int top = rect.top();
+    for (const laid_out_line& line : laid.lines) {
+        if (align == text_align::edit_control && top + line_height > rect.bottom() + 1)
+            break;
+        if (top > rect.bottom())
+            break;
+        const int left = align == text_align::centre ? rect.left() + (rect.width() - line.width) / 2 : rect.left();
+        painter.drawStaticText(QPoint(left, top), line.text);
+        if (line.underline_to > line.underline_from) {
+            const int y = top + metrics.ascent() + std::max(1, metrics.underlinePos());
+            painter.drawLine(left + line.underline_from, y, left + line.underline_to - 1, y);
+        }
+        top += line_height;
+    }
+    painter.restore();
+}
+
 } // namespace davudor
