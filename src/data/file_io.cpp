@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,14 +41,27 @@ read_outcome read_whole_file(const QString& path)
         result.error = file.errorString();
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // Read straight into the result: a schedule can be a megabyte, and a fresh process pays for
+    // every page it touches.
+    const qint64 expected = file.size();
+    result.bytes.resize(static_cast<std::size_t>(std::max<qint64>(expected, 0)));
+    qint64 got = 0;
+    while (got < expected) {
+        const qint64 n = file.read(result.bytes.data() + got, expected - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got < expected || file.error() != QFileDevice::NoError) {
         result.state = read_outcome::status::unreadable;
         result.error = file.errorString();
+        result.bytes.clear();
         return result;
     }
+    // A file that grew while being read, or one whose size is not known in advance.
+    const QByteArray rest = file.readAll();
+    result.bytes.append(rest.constData(), static_cast<std::size_t>(rest.size()));
     result.state = read_outcome::status::ok;
-    result.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return result;
 }
 

@@ -52,19 +52,7 @@ void append_int(std::string& out, long value)
 std::vector<std::string_view> split_lines(std::string_view bytes)
 {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t lf = bytes.find('\n', start);
-        if (lf == std::string_view::npos) {
-            lines.push_back(bytes.substr(start));
-            break;
-        }
-        std::size_t end = lf;
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
-        lines.push_back(bytes.substr(start, end - start));
-        start = lf + 1;
-    }
+    for_each_line(bytes, [&](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -131,20 +119,20 @@ load_stats read_schedule_file(std::string_view bytes, schedule_store& store)
     load_stats stats;
     store.clear();
     bool full = false;
-    for (const std::string_view line : split_lines(bytes)) {
+    for_each_line(bytes, [&](std::string_view line) {
         if (!full) {
             const tagged_line t = split_tag(line);
             if (t.tag == 'S') {
                 if (const auto entry = read_schedule_line(t.remainder)) {
                     store.append(entry->date_time, entry->alarm, std::string(entry->text));
                     full = store.schedule_count() >= MAX_SCHEDULE;
-                    continue;
+                    return;
                 }
             }
         }
         if (!is_blank(line))
             ++stats.passed_over;
-    }
+    });
     store.sort_by_time();
     return stats;
 }
@@ -177,7 +165,7 @@ std::optional<window_geometry> read_window_line(std::string_view remainder)
 std::vector<settings_line> read_settings_file(std::string_view bytes)
 {
     std::vector<settings_line> result;
-    for (const std::string_view line : split_lines(bytes)) {
+    for_each_line(bytes, [&](std::string_view line) {
         const tagged_line t = split_tag(line);
         if (t.tag == 'T') {
             const std::int32_t state = atol_like(t.remainder);
@@ -187,7 +175,7 @@ std::vector<settings_line> read_settings_file(std::string_view bytes)
             if (const auto geometry = read_window_line(t.remainder))
                 result.push_back({settings_line::kind::window, *geometry, 0});
         }
-    }
+    });
     return result;
 }
 

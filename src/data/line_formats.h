@@ -11,8 +11,26 @@
 
 namespace davudor {
 
-// Splits file bytes into lines: LF ends a line, a CR right before it is dropped, and a last line
-// without a line break is kept whole. Lines of any length are read whole.
+// Calls fn with each line of file bytes: LF ends a line, a CR right before it is dropped, and a
+// last line without a line break is kept whole. Lines of any length are read whole.
+template <typename Fn>
+void for_each_line(std::string_view bytes, Fn&& fn)
+{
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', start);
+        if (lf == std::string_view::npos) {
+            fn(bytes.substr(start));
+            return;
+        }
+        std::size_t end = lf;
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+        fn(bytes.substr(start, end - start));
+        start = lf + 1;
+    }
+}
+// The same lines, collected.
 std::vector<std::string_view> split_lines(std::string_view bytes);
 
 // A line's tag is its first character; the second is skipped; the remainder starts at the third.

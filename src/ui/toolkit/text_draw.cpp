@@ -36,31 +36,8 @@ std::vector<prefixed_line> split_prefixed_lines(const QString& text)
 
 void draw_cell_text(QPainter& painter, const QRect& rect, const QString& text, text_align align)
 {
-    if (rect.width() <= 0 || rect.height() <= 0)
-        return;
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    const QFontMetrics metrics(painter.font());
-    const int line_height = metrics.height();
-    int top = rect.top();
-    for (const prefixed_line& line : split_prefixed_lines(text)) {
-        if (align == text_align::edit_control && top + line_height > rect.bottom() + 1)
-            break;
-        if (top > rect.bottom())
-            break;
-        const int width = metrics.horizontalAdvance(line.text);
-        const int left = align == text_align::centre ? rect.left() + (rect.width() - width) / 2 : rect.left();
-        const int baseline = top + metrics.ascent();
-        painter.drawText(QPoint(left, baseline), line.text);
-        if (line.underline >= 0) {
-            const int x0 = left + metrics.horizontalAdvance(line.text.left(line.underline));
-            const int x1 = x0 + metrics.horizontalAdvance(line.text.mid(line.underline, 1));
-            const int y = baseline + std::max(1, metrics.underlinePos());
-            painter.drawLine(x0, y, x1 - 1, y);
-        }
-        top += line_height;
-    }
-    painter.restore();
+    cell_text_cache once;
+    once.draw(painter, rect, text, align);
 }
 
 const cell_text_cache::laid_out_text& cell_text_cache::lay_out(const QString& text, const QFont& font)
