@@ -18,13 +18,22 @@ public:
         , outer_(outer)
     {
         window->installEventFilter(this);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            fit();
+            if (--polls_left_ <= 0 && !done_)
+                deleteLater(); // no frame is coming: the size as set is the outer size
+        });
     }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
         switch (event->type()) {
         case QEvent::Show:
-            QTimer::singleShot(3000, this, [this] { deleteLater(); });
+            // The window system may report the frame without any event reaching the window.
+            if (!poll_.isActive()) {
+                polls_left_ = 100;
+                poll_.start(20);
+            }
             [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
@@ -45,6 +54,7 @@ private:
         if (frame.width() <= 0 && frame.height() <= 0)
             return;
         done_ = true;
+        poll_.stop();
         window_->resize(outer_ - frame);
         deleteLater();
     }
@@ -52,6 +62,8 @@ private:
     QWidget* window_;
     QSize outer_;
     bool done_ = false;
+    QTimer poll_;
+    int polls_left_ = 0;
 };
 
 } // namespace
