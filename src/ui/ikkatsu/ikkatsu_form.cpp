@@ -51,10 +51,7 @@ Tikkatsu_form::Tikkatsu_form(QWidget* owner)
     cancel_button->setObjectName(QStringLiteral("cancel_button"));
     cancel_button->setGeometry(164, 68, 75, 25);
 
-    setTabOrder(ed_year, ed_month);
-    setTabOrder(ed_month, ed_day);
-    setTabOrder(ed_day, ok_button);
-    setTabOrder(ok_button, cancel_button);
+    set_tab_order({ed_year, ed_month, ed_day, ok_button, cancel_button});
     for (QPushButton* b : {ok_button, cancel_button})
         b->setFocusPolicy(Qt::StrongFocus);
 

@@ -87,13 +87,7 @@ Tinput_form::Tinput_form(QWidget* owner, std::function<bool(const QString&)> acc
     cancel_button->setObjectName(QStringLiteral("cancel_button"));
     cancel_button->setGeometry(284, 296, 89, 25);
 
-    setTabOrder(input_hour, input_item);
-    setTabOrder(input_item, input_min);
-    setTabOrder(input_min, add_button);
-    setTabOrder(add_button, cancel_button);
-    setTabOrder(cancel_button, item_list);
-    setTabOrder(item_list, del_button);
-    setTabOrder(del_button, alarm_switch);
+    set_tab_order({input_hour, input_item, input_min, add_button, cancel_button, item_list, del_button, alarm_switch});
 
     give_outer_size(this, INPUT_FORM_SIZE);
 }

@@ -434,9 +434,11 @@ int Tmain_form::save_data()
 void Tmain_form::write_settings()
 {
     const QRect outer = frameGeometry();
-    files.write_settings({outer.left(), outer.top(), outer.width(), outer.height()},
-                         static_cast<int>(non_disp_time_chck->checkState()) == Qt::Checked ? 1
-                         : non_disp_time_chck->checkState() == Qt::PartiallyChecked ? 2 : 0);
+    // The box's state as the file keeps it: 0 unchecked, 1 checked, 2 grayed.
+    const int state = non_disp_time_chck->checkState() == Qt::Checked            ? 1
+                      : non_disp_time_chck->checkState() == Qt::PartiallyChecked ? 2
+                                                                                 : 0;
+    files.write_settings({outer.left(), outer.top(), outer.width(), outer.height()}, state);
 }
 
 bool Tmain_form::FormCloseQuery()

@@ -23,6 +23,16 @@ QPushButton* modal_form::result_button(const QString& text, int result)
     return button;
 }
 
+void modal_form::set_tab_order(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void modal_form::keyPressEvent(QKeyEvent* event)
 {
     // Escape would reject the dialog and Enter would press a default button: neither ends it.

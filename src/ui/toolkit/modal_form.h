@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
 class QPushButton;
 
 namespace davudor {
@@ -16,6 +18,8 @@ public:
 protected:
     // A push button that ends the dialog with result when clicked.
     QPushButton* result_button(const QString& text, int result);
+    // The order the Tab key visits the controls in.
+    void set_tab_order(std::initializer_list<QWidget*> controls);
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -153,6 +153,19 @@ void string_grid::mouseDoubleClickEvent(QMouseEvent* event)
         emit cell_double_clicked(col, row);
 }
 
+// The current cell shows the focus mark only while the grid has the focus.
+void string_grid::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update(cell_rect(current_col_, current_row_));
+}
+
+void string_grid::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update(cell_rect(current_col_, current_row_));
+}
+
 void string_grid::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
