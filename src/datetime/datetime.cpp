@@ -1,6 +1,7 @@
 #include "datetime/datetime.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -60,21 +61,6 @@ day_and_msec split(TDateTime t)
         msec -= MSECS_PER_DAY;
     }
     return {day, msec};
-}
-
-// Decimal digits of a non-negative value, zero-padded to min_digits.
-void append_number(std::string& out, long long value, int min_digits)
-{
-    char buf[24];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    while (end - p < min_digits)
-        *--p = '0';
-    out.append(p, end);
 }
 
 char lower(char c)
@@ -186,22 +172,55 @@ void date_time_format::append(std::string& out, TDateTime t) const
     const day_and_msec parts = split(t);
     const date_parts d = civil_from_days(parts.day + DAY_ZERO_FROM_UNIX);
     const std::int64_t ms = parts.msec;
+    // Numbers are put together in a small buffer and handed to out at once: a schedule file
+    // formats tens of thousands of these.
+    char buf[64];
+    std::size_t n = 0;
+    auto flush = [&] {
+        out.append(buf, n);
+        n = 0;
+    };
+    auto number = [&](long long value, int min_digits) {
+        char digits[24];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        do {
+            *--p = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        while (end - p < min_digits)
+            *--p = '0';
+        if (n + static_cast<std::size_t>(end - p) > sizeof buf)
+            flush();
+        for (; p < end; ++p)
+            buf[n++] = *p;
+    };
     for (const token& tk : tokens_) {
         switch (tk.what) {
-        case field::literal: out += tk.text; break;
-        case field::year: append_number(out, d.year, tk.width); break;
-        case field::short_year: append_number(out, d.year % 100, tk.width); break;
-        case field::month: append_number(out, d.month, tk.width); break;
+        case field::literal:
+            if (tk.text.size() <= sizeof buf - n) {
+                std::memcpy(buf + n, tk.text.data(), tk.text.size());
+                n += tk.text.size();
+            } else {
+                flush();
+                out += tk.text;
+            }
+            break;
+        case field::year: number(d.year, tk.width); break;
+        case field::short_year: number(d.year % 100, tk.width); break;
+        case field::month: number(d.month, tk.width); break;
         case field::month_name:
-            append_number(out, d.month, 1);
+            number(d.month, 1);
+            flush();
             out += "月";
             break;
-        case field::day: append_number(out, d.day, tk.width); break;
-        case field::hour: append_number(out, ms / 3600000, tk.width); break;
-        case field::minute: append_number(out, ms / 60000 % 60, tk.width); break;
-        case field::second: append_number(out, ms / 1000 % 60, tk.width); break;
+        case field::day: number(d.day, tk.width); break;
+        case field::hour: number(ms / 3600000, tk.width); break;
+        case field::minute: number(ms / 60000 % 60, tk.width); break;
+        case field::second: number(ms / 1000 % 60, tk.width); break;
         }
     }
+    flush();
 }
 
 std::string format_date_time(TDateTime t, std::string_view pattern)
