@@ -1,5 +1,8 @@
 #include "ui_test_support.h"
 
+#include "ui/main/main_form.h"
+#include "ui/main/month_view.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -76,4 +79,26 @@ std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vect
     }
     window->hide();
     return visited;
+}
+
+window_fixture::window_fixture(const std::string& schedule, davudor::TDateTime now)
+    : clock(now)
+{
+    davudor::set_clock([this] { return clock; });
+    if (!schedule.empty())
+        dir.write("schedule.txt", schedule);
+    form = std::make_unique<davudor::Tmain_form>(dir.path());
+    form->show();
+}
+
+window_fixture::~window_fixture()
+{
+    form.reset();
+    davudor::reset_clock();
+}
+
+QString window_fixture::cell_of(int day) const
+{
+    const int k = davudor::cell_of_day(form->start_offset, day);
+    return form->calen->cell(davudor::cell_column(k), davudor::cell_row(k));
 }

@@ -2,11 +2,34 @@
 // on a modal window once it is open.
 #pragma once
 
+#include "datetime/datetime.h"
+#include "temp_folder.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+#include <string>
+
 #include <functional>
 #include <vector>
+
+namespace davudor {
+class Tmain_form;
+}
+
+// A shown main window on a temporary folder holding a crafted "schedule.txt", with now() at
+// `clock`, which the test may move.
+struct window_fixture {
+    temp_folder dir;
+    davudor::TDateTime clock;
+    std::unique_ptr<davudor::Tmain_form> form;
+
+    window_fixture(const std::string& schedule, davudor::TDateTime now);
+    ~window_fixture();
+    // The text of a day's cell in the displayed month.
+    QString cell_of(int day) const;
+};
 
 // Runs act on the next modal window as soon as it is the active modal widget.
 void when_modal(std::function<void(QWidget*)> act);

@@ -96,21 +96,7 @@ TEST(AlarmLogic, PlainEntryAfterAnAlarmStaysQuiet)
 
 namespace {
 
-// A main window with a clock the test moves.
-struct alarm_window {
-    temp_folder dir;
-    TDateTime clock;
-    std::unique_ptr<Tmain_form> form;
-    alarm_window(const std::string& schedule, TDateTime start)
-        : clock(start)
-    {
-        set_clock([this] { return clock; });
-        dir.write("schedule.txt", schedule);
-        form = std::make_unique<Tmain_form>(dir.path());
-        form->show();
-    }
-    ~alarm_window() { reset_clock(); }
-};
+using alarm_window = window_fixture;
 
 struct seen_alarm {
     bool opened = false;

@@ -26,18 +26,12 @@ const std::string THREE_ENTRIES = "S 1,2001,1,23,23,59,late on the 23rd\r\n"
                                   "S 0,2001,1,24,0,0,midnight of the 24th\r\n"
                                   "S 1,2001,2,1,9,0,february\r\n";
 
-struct bulk_window {
-    temp_folder dir;
-    std::unique_ptr<Tmain_form> form;
+struct bulk_window : window_fixture {
     explicit bulk_window(const std::string& schedule = THREE_ENTRIES)
+        : window_fixture(schedule, encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0))
     {
-        set_clock([] { return encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0); });
-        dir.write("schedule.txt", schedule);
-        form = std::make_unique<Tmain_form>(dir.path());
-        form->show();
         QFile::remove(dir.file("schedule.txt")); // the next save shows whether it ran
     }
-    ~bulk_window() { reset_clock(); }
     bool saved() const { return dir.exists("memo.txt"); }
 };
 

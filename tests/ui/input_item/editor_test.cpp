@@ -31,18 +31,11 @@ QString u(const char* s)
 }
 
 // A main window on a temporary folder showing January 2001 (day 1 on a Monday).
-struct editor_window {
-    temp_folder dir;
-    std::unique_ptr<Tmain_form> form;
+struct editor_window : window_fixture {
     explicit editor_window(const std::string& schedule = {})
+        : window_fixture(schedule, encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0))
     {
-        set_clock([] { return encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0); });
-        if (!schedule.empty())
-            dir.write("schedule.txt", schedule);
-        form = std::make_unique<Tmain_form>(dir.path());
-        form->show();
     }
-    ~editor_window() { reset_clock(); }
 
     // Double-clicks the cell of a day of the displayed month.
     void double_click_day(int day)
@@ -61,11 +54,6 @@ struct editor_window {
         QFile::remove(dir.file("memo.txt"));
     }
     bool saved() const { return dir.exists("memo.txt"); }
-    QString cell(int day) const
-    {
-        const int k = cell_of_day(form->start_offset, day);
-        return form->calen->cell(cell_column(k), cell_row(k));
-    }
 };
 
 // What the day editor showed when it opened.
@@ -196,7 +184,7 @@ TEST(DayEditor, AddWithEmptyDropDowns)
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.title, u("予定の編集"));
     EXPECT_EQ(seen.day, u("2001年 1月 24日"));
-    EXPECT_EQ(w.cell(24), u("24\n+0:00 会議"));
+    EXPECT_EQ(w.cell_of(24), u("24\n+0:00 会議"));
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 1,2001,1,24,0,0,会議\r\n");
     EXPECT_EQ(w.dir.read("memo.txt"), "");
 }
@@ -248,7 +236,7 @@ TEST(DayEditor, ListAndSameTime)
     in_editor(seen, [](Tinput_form* e) { add(e, "9", "5", "second"); });
     w.double_click_day(24);
     EXPECT_EQ(seen.lines, QStringList{u("9:05 meeting")});
-    EXPECT_EQ(w.cell(24), u("24\n+9:05 meeting\n 9:05 second"));
+    EXPECT_EQ(w.cell_of(24), u("24\n+9:05 meeting\n 9:05 second"));
     seen_editor again;
     in_editor(again, [](Tinput_form* e) { e->cancel_button->click(); });
     w.double_click_day(24);
@@ -273,7 +261,7 @@ TEST(DayEditor, Delete)
         e->del_button->click();
     });
     w.double_click_day(24);
-    EXPECT_EQ(w.cell(24), u("24\n 13:30 dentist"));
+    EXPECT_EQ(w.cell_of(24), u("24\n 13:30 dentist"));
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 1,2001,1,23,9,0,before\r\nS 0,2001,1,24,13,30,dentist\r\n");
     EXPECT_EQ(w.form->alarm_index, -1);
 }
@@ -382,7 +370,7 @@ TEST(DayEditor, ShiftJisSchedule)
     EXPECT_TRUE(still_open);
     EXPECT_EQ(kept, u("会議😀"));
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,23,9,0,\x89\xEF\x8B\x63\r\nS 0,2001,1,24,9,0,\x89\xEF\x8B\x63\x81\x60\r\n");
-    EXPECT_EQ(w.cell(24), u("24\n 9:00 会議～"));
+    EXPECT_EQ(w.cell_of(24), u("24\n 9:00 会議～"));
 }
 
 // Deleting the last entry writes an empty schedule file, and the entry stays deleted.

@@ -152,25 +152,13 @@ TEST(MonthView, LayoutNumbers)
 
 namespace {
 
-// A main window on a temporary folder at a fixed "now".
-struct month_window {
-    temp_folder dir;
-    std::unique_ptr<Tmain_form> form;
+// A main window on a temporary folder, by default at noon on 24 January 2001.
+struct month_window : window_fixture {
     explicit month_window(const std::string& schedule = {}, TDateTime today = encode_date(2001, 1, 24) + 0.5)
+        : window_fixture(schedule, today)
     {
-        set_clock([today] { return today; });
-        if (!schedule.empty())
-            dir.write("schedule.txt", schedule);
-        form = std::make_unique<Tmain_form>(dir.path());
-        form->show();
     }
-    ~month_window() { reset_clock(); }
     QString caption() const { return form->disp_year_month->text(); }
-    QString cell_of(int day) const
-    {
-        const int k = cell_of_day(form->start_offset, day);
-        return form->calen->cell(cell_column(k), cell_row(k));
-    }
 };
 
 } // namespace
