@@ -4,7 +4,7 @@
 #include "datetime/datetime.h"
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -24,11 +24,11 @@ class schedule_store {
 public:
     schedule_store();
 
-    std::int16_t schedule_count() const { return count_; }
+    std::int16_t schedule_count() const { return static_cast<std::int16_t>(schedule_items_.size()); }
     // Entry i, for 0 <= i < schedule_count().
-    const schedule_item& operator[](int i) const { return schedule_items_[i]; }
+    const schedule_item& operator[](int i) const { return schedule_items_[static_cast<std::size_t>(i)]; }
 
-    // Empties the store and resets every slot to its start-up state.
+    // Empties the store: no slot holds an entry any more.
     void clear();
     // Refuses with full before no text; a new entry goes after every entry with the same time.
     insert_result insert(std::string_view text, std::int8_t alarm, TDateTime date_time);
@@ -49,10 +49,9 @@ public:
     bool removed_since_clear() const { return removed_since_clear_; }
 
 private:
-    void reset_slot(int i);
-
-    std::unique_ptr<schedule_item[]> schedule_items_; // MAX_SCHEDULE slots, allocated once
-    std::int16_t count_ = 0;                          // live slots are 0 .. count_ - 1
+    // The live entries. Room for MAX_SCHEDULE is reserved once and never grows; the memory of
+    // the slots above the live range is not even touched until an entry takes it.
+    std::vector<schedule_item> schedule_items_;
     bool removed_since_clear_ = false;
 };
 
