@@ -9,10 +9,7 @@ using namespace davudor;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const detected_charset found = detect_charset(bytes);
-    if (found.bom)
-        bytes.remove_prefix(UTF8_BOM.size());
+    const auto [found, bytes] = split_file_text(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::optional<QString> text = decode_strict(bytes, found.charset);
     (void)decode_for_display(bytes, found.charset);
     if (!text)

@@ -28,13 +28,10 @@ memo_load_result data_files::load_data(schedule_store& store)
 {
     const read_outcome schedule = read_whole_file(path(SCHEDULE_FILE));
     if (schedule.state == read_outcome::status::ok) {
-        const detected_charset found = detect_charset(schedule.bytes);
-        schedule_charset_ = found.charset;
-        schedule_bom_ = found.bom;
-        std::string_view body = schedule.bytes;
-        if (found.bom)
-            body.remove_prefix(UTF8_BOM.size());
-        const load_stats stats = read_schedule_file(body, store);
+        const file_text text = split_file_text(schedule.bytes);
+        schedule_charset_ = text.found.charset;
+        schedule_bom_ = text.found.bom;
+        const load_stats stats = read_schedule_file(text.body, store);
         if (stats.passed_over > 0)
             unsaved_original_ = schedule.bytes;
     }
@@ -52,10 +49,7 @@ memo_load_result data_files::load_data(schedule_store& store)
     case read_outcome::status::ok:
         break;
     }
-    const detected_charset found = detect_charset(file.bytes);
-    std::string_view body = file.bytes;
-    if (found.bom)
-        body.remove_prefix(UTF8_BOM.size());
+    const auto [found, body] = split_file_text(file.bytes);
     const std::optional<QString> text = decode_strict(body, found.charset);
     if (!text) {
         memo_writable_ = false;

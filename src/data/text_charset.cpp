@@ -92,6 +92,14 @@ detected_charset detect_charset(std::string_view bytes)
     return {is_valid_utf8(bytes) ? text_charset::utf8 : text_charset::shift_jis, false};
 }
 
+file_text split_file_text(std::string_view bytes)
+{
+    const detected_charset found = detect_charset(bytes);
+    if (found.bom)
+        bytes.remove_prefix(UTF8_BOM.size());
+    return {found, bytes};
+}
+
 std::optional<QString> decode_strict(std::string_view bytes, text_charset charset)
 {
     if (charset == text_charset::utf8) {

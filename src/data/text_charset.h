@@ -26,6 +26,13 @@ bool is_valid_utf8(std::string_view bytes);
 // A UTF-8 byte order mark or valid UTF-8 means UTF-8; anything else is Shift_JIS.
 detected_charset detect_charset(std::string_view bytes);
 
+// A file's character set, and its text without the byte order mark.
+struct file_text {
+    detected_charset found;
+    std::string_view body;
+};
+file_text split_file_text(std::string_view bytes);
+
 // Unicode text of bytes in a character set; empty when the bytes are not valid in it.
 std::optional<QString> decode_strict(std::string_view bytes, text_charset charset);
 // Unicode text for display: invalid bytes show as replacement characters.

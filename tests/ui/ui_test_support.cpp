@@ -34,13 +34,7 @@ void when_modal(std::function<void(QWidget*)> act)
 
 void answer_box(seen_box& seen, const QString& button_text, std::function<void()> then)
 {
-    when_modal([&seen, button_text, then](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            ADD_FAILURE() << "the modal window is not a message box";
-            modal->close();
-            return;
-        }
+    when_modal_as<QMessageBox>([&seen, button_text, then](QMessageBox* box) {
         seen.object_name = box->objectName();
         seen.title = box->windowTitle();
         seen.text = box->text();

@@ -6,10 +6,13 @@
 #include "temp_folder.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -33,6 +36,21 @@ struct window_fixture {
 
 // Runs act on the next modal window as soon as it is the active modal widget.
 void when_modal(std::function<void(QWidget*)> act);
+
+// Runs act on the next modal window when it is a T; anything else is a test failure and is closed.
+template <typename T>
+void when_modal_as(std::function<void(T*)> act)
+{
+    when_modal([act](QWidget* modal) {
+        if (T* typed = qobject_cast<T*>(modal)) {
+            act(typed);
+            return;
+        }
+        ADD_FAILURE() << "the modal window is a " << modal->metaObject()->className() << ", not a "
+                      << T::staticMetaObject.className();
+        modal->close();
+    });
+}
 
 // What a message box said, for the assertions after it has closed.
 struct seen_box {

@@ -16,15 +16,6 @@ namespace davudor {
 
 namespace {
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint at)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->move(at);
-    l->adjustSize();
-    return l;
-}
-
 QComboBox* drop_down(QWidget* parent, const char* name, const QStringList& items, QRect at)
 {
     auto* box = new QComboBox(parent);
@@ -53,33 +44,25 @@ Tinput_form::Tinput_form(QWidget* owner, std::function<bool(const QString&)> acc
     for (int m = 0; m < 60; m += 5)
         minutes << QString::number(m);
 
-    Label3 = label(this, "Label3", QString::fromUtf8("予定の追加"), {156, 4});
-    date_print = label(this, "date_print", QStringLiteral(" "), {40, 24});
+    Label3 = label("Label3", QString::fromUtf8("予定の追加"), {156, 4});
+    date_print = label("date_print", QStringLiteral(" "), {40, 24});
     input_hour = drop_down(this, "input_hour", hours, {136, 20, 49, 20});
-    Label1 = label(this, "Label1", QString::fromUtf8("時"), {188, 24});
+    Label1 = label("Label1", QString::fromUtf8("時"), {188, 24});
     input_min = drop_down(this, "input_min", minutes, {212, 20, 45, 20});
-    Label2 = label(this, "Label2", QString::fromUtf8("分"), {264, 24});
-    alarm_switch = new QCheckBox(QString::fromUtf8("あらーむ"), this);
-    alarm_switch->setObjectName(QStringLiteral("alarm_switch"));
-    alarm_switch->setGeometry(288, 22, 65, 17);
-    input_item = new QLineEdit(this);
-    input_item->setObjectName(QStringLiteral("input_item"));
-    input_item->setGeometry(8, 52, 365, 20);
+    Label2 = label("Label2", QString::fromUtf8("分"), {264, 24});
+    alarm_switch = control<QCheckBox>("alarm_switch", {288, 22, 65, 17}, QString::fromUtf8("あらーむ"));
+    input_item = control<QLineEdit>("input_item", {8, 52, 365, 20});
     input_item->setMaxLength(32767 * 1024); // no practical limit
     add_button = new QPushButton(QString::fromUtf8("追加するぜ"), this);
     add_button->setObjectName(QStringLiteral("add_button"));
     add_button->setAutoDefault(false);
     add_button->setGeometry(144, 80, 89, 25);
     connect(add_button, &QPushButton::clicked, this, [this] { add_buttonClick(); });
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1 = control<QFrame>("Bevel1", {8, 112, 365, 5});
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(8, 112, 365, 5);
-    Label4 = label(this, "Label4", QString::fromUtf8("予定の削除"), {160, 128});
-    item_list = new QListWidget(this);
-    item_list->setObjectName(QStringLiteral("item_list"));
-    item_list->setGeometry(8, 148, 365, 141);
+    Label4 = label("Label4", QString::fromUtf8("予定の削除"), {160, 128});
+    item_list = control<QListWidget>("item_list", {8, 148, 365, 141});
     del_button = result_button(QString::fromUtf8("削除だぁ"), 2);
     del_button->setObjectName(QStringLiteral("del_button"));
     del_button->setGeometry(148, 296, 89, 25);

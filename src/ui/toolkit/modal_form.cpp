@@ -3,6 +3,7 @@
 #include "ui/toolkit/toolkit.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 namespace davudor {
@@ -12,6 +13,15 @@ modal_form::modal_form(QWidget* owner)
 {
     setFont(ui_font());
     setModal(true);
+}
+
+QLabel* modal_form::label(const char* name, const QString& text, QPoint at)
+{
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(at);
+    l->adjustSize();
+    return l;
 }
 
 QPushButton* modal_form::result_button(const QString& text, int result)

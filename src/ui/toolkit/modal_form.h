@@ -5,7 +5,9 @@
 #include <QDialog>
 
 #include <initializer_list>
+#include <utility>
 
+class QLabel;
 class QPushButton;
 
 namespace davudor {
@@ -16,6 +18,17 @@ public:
     explicit modal_form(QWidget* owner);
 
 protected:
+    // A named control of the dialog at its design place; the arguments before the parent are T's.
+    template <typename T, typename... Args>
+    T* control(const char* name, QRect at, Args&&... args)
+    {
+        auto* c = new T(std::forward<Args>(args)..., this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setGeometry(at);
+        return c;
+    }
+    // A label that sizes itself to its text, from its design place.
+    QLabel* label(const char* name, const QString& text, QPoint at);
     // A push button that ends the dialog with result when clicked.
     QPushButton* result_button(const QString& text, int result);
     // The order the Tab key visits the controls in.

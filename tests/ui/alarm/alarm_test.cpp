@@ -112,13 +112,7 @@ struct seen_alarm {
 // Records the alarm window once it is open, then closes it by its button or its frame.
 void answer_alarm(seen_alarm& seen, alarm_window& w, bool by_button = true)
 {
-    when_modal([&seen, &w, by_button](QWidget* modal) {
-        auto* alarm = qobject_cast<Talarm_form*>(modal);
-        if (!alarm) {
-            ADD_FAILURE() << "not the alarm window";
-            modal->close();
-            return;
-        }
+    when_modal_as<Talarm_form>([&seen, &w, by_button](Talarm_form* alarm) {
         seen.opened = true;
         seen.title = alarm->windowTitle();
         seen.date = alarm->data_label->text();

@@ -44,13 +44,7 @@ struct seen_dialog {
 // Records the dialog as it opened, then types the date (when given) and presses a button.
 void in_bulk_delete(seen_dialog& seen, std::function<void(Tikkatsu_form*)> act)
 {
-    when_modal([&seen, act](QWidget* modal) {
-        auto* dialog = qobject_cast<Tikkatsu_form*>(modal);
-        if (!dialog) {
-            ADD_FAILURE() << "not the bulk delete dialog";
-            modal->close();
-            return;
-        }
+    when_modal_as<Tikkatsu_form>([&seen, act](Tikkatsu_form* dialog) {
         seen.opened = true;
         seen.title = dialog->windowTitle();
         seen.year = dialog->ed_year->text();

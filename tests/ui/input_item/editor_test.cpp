@@ -66,13 +66,7 @@ struct seen_editor {
 // Fills the day editor once it is open, then acts: fill gets the dialog and does what a user would.
 void in_editor(seen_editor& seen, std::function<void(Tinput_form*)> act)
 {
-    when_modal([&seen, act](QWidget* modal) {
-        auto* editor = qobject_cast<Tinput_form*>(modal);
-        if (!editor) {
-            ADD_FAILURE() << "not the day editor";
-            modal->close();
-            return;
-        }
+    when_modal_as<Tinput_form>([&seen, act](Tinput_form* editor) {
         seen.opened = true;
         seen.title = editor->windowTitle();
         seen.day = editor->date_print->text();
