@@ -3,6 +3,10 @@
 #include "data/file_io.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace davudor {
 
@@ -24,28 +28,42 @@ QString normalise_line_breaks(const QString& text)
     return result;
 }
 
-memo_load_result data_files::load_data(schedule_store& store)
+load_report data_files::load_data(schedule_store& store)
 {
+    load_report report;
+    report.leftovers = clear_leftovers();
+
     const read_outcome schedule = read_whole_file(path(SCHEDULE_FILE));
-    if (schedule.state == read_outcome::status::ok) {
+    if (schedule.state == read_outcome::status::unreadable) {
+        schedule_writable_ = false;
+        report.schedule_unreadable = true;
+        report.schedule_why = schedule.why;
+        report.schedule_error = schedule.error;
+    } else if (schedule.state == read_outcome::status::ok) {
         const file_text text = split_file_text(schedule.bytes);
         schedule_charset_ = text.found.charset;
         schedule_bom_ = text.found.bom;
         const load_stats stats = read_schedule_file(text.body, store);
-        if (stats.passed_over > 0)
-            unsaved_original_ = schedule.bytes;
+        report.set_aside = stats.passed_over;
+        if (stats.passed_over > 0) {
+            // Those lines would vanish with the next save: keep the file as read before anything.
+            report.backup_name = keep_backup(schedule.bytes, report.backup_error);
+            if (report.backup_name.isEmpty())
+                schedule_writable_ = false;
+        }
     }
 
-    memo_load_result memo;
+    memo_load_result& memo = report.memo;
     const read_outcome file = read_whole_file(path(MEMO_FILE));
     switch (file.state) {
     case read_outcome::status::missing:
-        return memo;
+        return report;
     case read_outcome::status::unreadable:
         memo_writable_ = false;
         memo.state = memo_load_result::status::unreadable;
+        memo.why = file.why;
         memo.error = file.error;
-        return memo;
+        return report;
     case read_outcome::status::ok:
         break;
     }
@@ -55,59 +73,104 @@ memo_load_result data_files::load_data(schedule_store& store)
         memo_writable_ = false;
         memo.state = memo_load_result::status::invalid_bytes;
         memo.text = normalise_line_breaks(decode_for_display(body, found.charset)); // to show, read-only
-        return memo;
+        return report;
     }
     memo_charset_ = found.charset;
     memo_bom_ = found.bom;
     memo.state = memo_load_result::status::ok;
     memo.text = normalise_line_breaks(*text);
-    return memo;
+    return report;
 }
 
-bool data_files::write_schedule_backup_if_needed()
+QString data_files::keep_backup(std::string_view bytes, QString& error) const
 {
-    if (unsaved_original_.empty())
-        return true;
-    if (!replace_file(path(SCHEDULE_BACKUP_FILE), unsaved_original_).ok())
-        return false;
-    std::string().swap(unsaved_original_);
-    return true;
+    for (int n = 0; n < 1000; ++n) {
+        const QString name = n == 0 ? QString::fromLatin1(SCHEDULE_BACKUP_FILE)
+                                    : QString::fromLatin1(SCHEDULE_BACKUP_FILE) + QLatin1Char('.') + QString::number(n);
+        const QString backup = QDir(folder_).filePath(name);
+        if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) {
+            // An earlier backup is never replaced; one that holds these very bytes will do.
+            const read_outcome earlier = read_whole_file(backup);
+            if (earlier.state == read_outcome::status::ok && earlier.bytes == bytes)
+                return name;
+            continue;
+        }
+        const write_outcome written = create_new_file(backup, bytes);
+        if (written.ok())
+            return name;
+        if (QFileInfo::exists(backup))
+            continue; // taken in the meantime
+        error = written.error;
+        return {};
+    }
+    error = qt_error_string(EEXIST);
+    return {};
+}
+
+QStringList data_files::clear_leftovers() const
+{
+    QStringList kept;
+    for (const char* base : {SCHEDULE_FILE, MEMO_FILE, SETTINGS_FILE}) {
+        const QStringList leftovers = temporary_leftovers(folder_, QString::fromLatin1(base));
+        if (leftovers.isEmpty())
+            continue;
+        const read_outcome current = read_whole_file(path(base));
+        for (const QString& name : leftovers) {
+            const QString leftover = QDir(folder_).filePath(name);
+            const read_outcome content = read_whole_file(leftover);
+            const bool same = current.state == read_outcome::status::ok && content.state == read_outcome::status::ok
+                              && content.bytes == current.bytes;
+            if (!(same && QFile::remove(leftover)))
+                kept << name;
+        }
+    }
+    return kept;
 }
 
 save_result data_files::save_data(const schedule_store& store, const QString& memo_text)
 {
+    save_result result;
     if (store.schedule_count() > 0 || store.removed_since_clear()) {
-        // Lines the reader passed over would vanish with this save: keep the file as read first.
-        if (!write_schedule_backup_if_needed())
-            return {save_result::failure::schedule_not_writable, {}};
-        std::string bytes;
-        if (schedule_bom_)
-            bytes = UTF8_BOM;
-        bytes += write_schedule_file(store);
-        const write_outcome written = replace_file(path(SCHEDULE_FILE), bytes);
-        if (!written.ok())
-            return {save_result::failure::schedule_not_writable, written.error};
+        if (!schedule_writable_) {
+            result.schedule = save_result::schedule_failure::kept_as_is;
+        } else {
+            std::string bytes;
+            if (schedule_bom_)
+                bytes = UTF8_BOM;
+            bytes += write_schedule_file(store);
+            const write_outcome written = replace_file(path(SCHEDULE_FILE), bytes);
+            if (!written.ok()) {
+                result.schedule = save_result::schedule_failure::not_written;
+                result.schedule_error = written.error;
+                return result; // the memo waits for the schedule
+            }
+        }
     }
 
     if (!memo_writable_)
-        return {};
+        return result;
     QString with_crlf = memo_text;
     with_crlf.replace(QChar(u'\n'), QStringLiteral("\r\n"));
     encoded_text encoded = encode_text(with_crlf, memo_charset_);
+    text_charset charset = memo_charset_;
     if (!encoded.ok) {
         // A character its Shift_JIS file cannot hold: keep everything by saving UTF-8 instead.
-        memo_charset_ = text_charset::utf8;
+        charset = text_charset::utf8;
         const QByteArray utf8 = with_crlf.toUtf8();
         encoded.bytes.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     }
     std::string bytes;
-    if (memo_bom_ && memo_charset_ == text_charset::utf8)
+    if (memo_bom_ && charset == text_charset::utf8)
         bytes = UTF8_BOM;
     bytes += encoded.bytes;
     const write_outcome written = replace_file(path(MEMO_FILE), bytes);
-    if (!written.ok())
-        return {save_result::failure::memo_not_created, written.error};
-    return {};
+    if (!written.ok()) {
+        result.memo_failed = true;
+        result.memo_error = written.error;
+        return result;
+    }
+    memo_charset_ = charset;
+    return result;
 }
 
 std::vector<settings_line> data_files::read_settings() const

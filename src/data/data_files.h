@@ -2,11 +2,13 @@
 // the window settings ("vazizov.ini"). Knows nothing of widgets: failures come back as values.
 #pragma once
 
+#include "data/file_io.h"
 #include "data/line_formats.h"
 #include "data/schedule_store.h"
 #include "data/text_charset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -21,19 +23,43 @@ inline constexpr const char* SETTINGS_FILE = "vazizov.ini";
 struct memo_load_result {
     enum class status { ok, missing, unreadable, invalid_bytes } state = status::missing;
     QString text;   // line breaks as "\n"; for invalid_bytes, what could be decoded, to show only
-    QString error;  // what went wrong, for unreadable
+    read_outcome::cause why = read_outcome::cause::none; // for unreadable
+    QString error;  // the system's reason, for unreadable
     bool ok() const { return state == status::ok || state == status::missing; }
 };
 
+// What start-up found in the folder, for the windows to tell the user once.
+struct load_report {
+    // The schedule file exists but could not be read: the book opens without its entries and the
+    // file is never written during this run.
+    bool schedule_unreadable = false;
+    read_outcome::cause schedule_why = read_outcome::cause::none;
+    QString schedule_error; // the system's reason
+    // Lines the reader passed over (also those after the store filled up), and where the file as
+    // read was kept for them. When no backup could be written, backup_error says why, and the
+    // schedule file is never written during this run.
+    int set_aside = 0;
+    QString backup_name;
+    QString backup_error;
+    // Temporary files of a killed save that hold something else than the file they belong to:
+    // kept, since one may hold the newest complete save.
+    QStringList leftovers;
+    memo_load_result memo;
+};
+
 struct save_result {
-    enum class failure {
+    enum class schedule_failure {
         none,
-        schedule_not_writable, // nothing was written
-        memo_not_created,      // the schedule was written, the memo was not
-    } what = failure::none;
-    QString error; // the system's reason
+        not_written, // the system refused or failed: nothing was written, neither was the memo
+        kept_as_is,  // the file could not be read or backed up at start-up, so it is never written
+                     // during this run; the memo was saved as usual
+    } schedule = schedule_failure::none;
+    QString schedule_error; // the system's reason, for not_written
+    bool memo_failed = false;
+    QString memo_error;     // the system's reason
+    bool ok() const { return schedule == schedule_failure::none && !memo_failed; }
     // 1 on success, -1 when a file could not be written.
-    int code() const { return what == failure::none ? 1 : -1; }
+    int code() const { return ok() ? 1 : -1; }
 };
 
 class data_files {
@@ -41,37 +67,43 @@ public:
     // The files live in folder; the program passes its working directory.
     explicit data_files(QString folder = QStringLiteral("."));
 
-    // Fills the store from the schedule file (left as it is when the file does not open), then
-    // reads the memo. A memo that exists but cannot be read or decoded is never written
-    // afterwards, so it cannot be replaced by an empty one.
-    memo_load_result load_data(schedule_store& store);
+    // Fills the store from the schedule file, then reads the memo. A schedule that passed lines
+    // over is kept at once in the first free backup ("schedule.txt.bak", "schedule.txt.bak.1", …;
+    // one holding the same bytes already counts). Temporary files of a killed save that hold the
+    // same bytes as their file are removed. A file that exists but cannot be read (or, for the
+    // schedule, backed up) is never written afterwards, so it cannot be replaced.
+    load_report load_data(schedule_store& store);
 
     // Writes the schedule, then the memo (line breaks as CR LF, nothing after the last line).
     // A store that has been empty since it was loaded leaves the schedule file untouched; one
     // emptied by removals writes an empty file.
     save_result save_data(const schedule_store& store, const QString& memo_text);
 
-    // The settings file's lines in file order; nothing when it does not open.
+    // The settings file's lines in file order; nothing when it cannot be read.
     std::vector<settings_line> read_settings() const;
     // Replaces the settings file; a file that cannot be written is left as it is, silently.
     void write_settings(const window_geometry& geometry, int time_display_state) const;
 
     text_charset schedule_charset() const { return schedule_charset_; }
     text_charset memo_charset() const { return memo_charset_; }
+    // False after the schedule file could not be read or backed up: it is then never written
+    // during this run.
+    bool schedule_writable() const { return schedule_writable_; }
     // False after the memo file could not be read: it is then never written during this run.
     bool memo_writable() const { return memo_writable_; }
 
     QString path(const char* file_name) const;
 
 private:
-    bool write_schedule_backup_if_needed();
+    // Keeps bytes in the first backup name that is free or already holds them; its name, or
+    // empty with error set.
+    QString keep_backup(std::string_view bytes, QString& error) const;
+    QStringList clear_leftovers() const;
 
     QString folder_;
     text_charset schedule_charset_ = text_charset::utf8;
     bool schedule_bom_ = false;
-    // The schedule file exactly as read, kept while it held lines the reader passed over, until
-    // the first save has put it aside as "schedule.txt.bak".
-    std::string unsaved_original_;
+    bool schedule_writable_ = true;
     text_charset memo_charset_ = text_charset::utf8;
     bool memo_bom_ = false;
     bool memo_writable_ = true;

@@ -1,13 +1,20 @@
 #include "data/file_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -15,17 +22,179 @@ namespace davudor {
 
 namespace {
 
-// Makes a rename in the folder durable. Windows needs nothing of the kind.
-void sync_folder([[maybe_unused]] const QString& file_path)
+// What only the platform can do: make written bytes and a rename durable, replace a file by a
+// rename, and give a new file the permissions of the one it replaces.
+#ifdef _WIN32
+bool sync_file(int fd)
 {
-#ifndef _WIN32
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != 0;
+}
+bool sync_folder(const QString&)
+{
+    return true; // a rename on Windows needs no sync of its folder
+}
+bool rename_over(const QString& from, const QString& to)
+{
+    return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                         reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+           != 0;
+}
+void copy_mode(QFile& to, const QString& from_path)
+{
+    to.setPermissions(QFileInfo(from_path).permissions());
+}
+QString last_system_error()
+{
+    return qt_error_string(static_cast<int>(::GetLastError()));
+}
+#else
+bool sync_file(int fd)
+{
+    return ::fdatasync(fd) == 0;
+}
+bool sync_folder(const QString& file_path)
+{
     const QByteArray folder = QFile::encodeName(QFileInfo(file_path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
+}
+bool rename_over(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+void copy_mode(QFile& to, const QString& from_path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(from_path).constData(), &st) == 0)
+        ::fchmod(to.handle(), st.st_mode & 07777);
+}
+QString last_system_error()
+{
+    return qt_error_string(errno);
+}
 #endif
+
+constexpr int TEMPORARY_SUFFIX_LENGTH = 6;
+constexpr char NAME_CHARACTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+QString temporary_name_for(const QString& path)
+{
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < TEMPORARY_SUFFIX_LENGTH; ++i)
+        name += QLatin1Char(NAME_CHARACTERS[QRandomGenerator::global()->bounded(int(sizeof NAME_CHARACTERS - 1))]);
+    return name;
+}
+
+write_outcome failed(write_outcome::status state, const QString& error)
+{
+    return {state, error};
+}
+
+// A new temporary file beside path, open for writing; empty error on success.
+QString open_temporary(QFile& file, const QString& path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.setFileName(temporary_name_for(path));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return {};
+        if (file.error() != QFileDevice::OpenError || QFile::exists(file.fileName()) == false)
+            return file.errorString();
+    }
+    return file.errorString();
+}
+
+// Writes every byte, syncs and closes; the system's reason on failure.
+QString write_and_sync(QFile& file, std::string_view bytes)
+{
+    const auto size = static_cast<qint64>(bytes.size());
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = file.write(bytes.data() + done, size - done);
+        if (n <= 0)
+            return file.errorString();
+        done += n;
+    }
+    if (!sync_file(file.handle()))
+        return last_system_error();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return {};
+}
+
+// The file rewritten where it stands, for a folder that takes no new file. Unlike a replace by
+// rename, a crash or power cut during this write can leave the file cut: its old bytes are
+// overwritten before the new ones are complete, and no other copy is on the disk. A failure that
+// the program sees puts the old bytes back.
+write_outcome write_in_place(const QString& path, std::string_view bytes)
+{
+    const read_outcome old = read_whole_file(path);
+    if (old.state != read_outcome::status::ok)
+        return failed(write_outcome::status::not_opened, old.error);
+    const auto new_size = static_cast<qint64>(bytes.size());
+    const auto old_size = static_cast<qint64>(old.bytes.size());
+    if (new_size > old_size) {
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        // One block more than the growth, since the last block of the old file may be full.
+        if (disk.isValid() && disk.bytesAvailable() < new_size - old_size + std::max(disk.blockSize(), 4096))
+            return failed(write_outcome::status::not_written, qt_error_string(ENOSPC));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return failed(write_outcome::status::not_opened, file.errorString());
+    auto rewrite = [&file](std::string_view content) -> QString {
+        if (!file.seek(0))
+            return file.errorString();
+        const auto size = static_cast<qint64>(content.size());
+        if (size > 0 && file.write(content.data(), size) != size)
+            return file.errorString();
+        if (!file.resize(size))
+            return file.errorString();
+        if (!sync_file(file.handle()))
+            return last_system_error();
+        return {};
+    };
+    const QString error = rewrite(bytes);
+    if (error.isEmpty())
+        return {};
+    rewrite(old.bytes);
+    return failed(write_outcome::status::not_written, error);
+}
+
+// Writes bytes to a temporary file beside path and hands it to put_in_place; the temporary file
+// is gone afterwards whatever happened.
+template <typename PutInPlace>
+write_outcome write_via_temporary(const QString& path, std::string_view bytes, const QString& mode_from,
+                                  bool& no_new_file, PutInPlace&& put_in_place)
+{
+    no_new_file = false;
+    QFile file;
+    if (const QString error = open_temporary(file, path); !error.isEmpty()) {
+        no_new_file = true;
+        return failed(write_outcome::status::not_opened, error);
+    }
+    if (!mode_from.isEmpty())
+        copy_mode(file, mode_from);
+    const QString temporary = file.fileName();
+    if (const QString error = write_and_sync(file, bytes); !error.isEmpty()) {
+        file.close();
+        QFile::remove(temporary);
+        return failed(write_outcome::status::not_written, error);
+    }
+    if (const QString error = put_in_place(temporary); !error.isEmpty()) {
+        QFile::remove(temporary);
+        return failed(write_outcome::status::not_written, error);
+    }
+    if (!sync_folder(path))
+        return failed(write_outcome::status::not_written, last_system_error());
+    return {};
 }
 
 } // namespace
@@ -33,55 +202,105 @@ void sync_folder([[maybe_unused]] const QString& file_path)
 read_outcome read_whole_file(const QString& path)
 {
     read_outcome result;
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists())
         return result;
+    result.state = read_outcome::status::unreadable;
+    if (!info.isFile()) {
+        result.why = read_outcome::cause::not_regular;
+        return result;
+    }
+    if (info.size() > MAX_DATA_FILE_BYTES) {
+        result.why = read_outcome::cause::too_large;
+        return result;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.state = read_outcome::status::unreadable;
+        result.why = read_outcome::cause::read_failed;
         result.error = file.errorString();
         return result;
     }
-    // Read straight into the result: a schedule can be a megabyte, and a fresh process pays for
-    // every page it touches.
-    const qint64 expected = file.size();
-    result.bytes.resize(static_cast<std::size_t>(std::max<qint64>(expected, 0)));
+    // Read straight into place: a schedule can be a megabyte, and a fresh process pays for every
+    // page it touches. A file may also grow while it is read, or not know its size in advance.
     qint64 got = 0;
-    while (got < expected) {
-        const qint64 n = file.read(result.bytes.data() + got, expected - got);
-        if (n <= 0)
+    qint64 room = std::max<qint64>(file.size(), 0);
+    for (;;) {
+        if (got == room) {
+            if (room > MAX_DATA_FILE_BYTES) {
+                result.why = read_outcome::cause::too_large;
+                result.bytes.clear();
+                return result;
+            }
+            room += 64 * 1024;
+        }
+        result.bytes.resize(static_cast<std::size_t>(room));
+        const qint64 n = file.read(result.bytes.data() + got, room - got);
+        if (n < 0 || file.error() != QFileDevice::NoError) {
+            result.why = read_outcome::cause::read_failed;
+            result.error = file.errorString();
+            result.bytes.clear();
+            return result;
+        }
+        if (n == 0)
             break;
         got += n;
     }
-    if (got < expected || file.error() != QFileDevice::NoError) {
-        result.state = read_outcome::status::unreadable;
-        result.error = file.errorString();
-        result.bytes.clear();
-        return result;
-    }
-    // A file that grew while being read, or one whose size is not known in advance.
-    const QByteArray rest = file.readAll();
-    result.bytes.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+    result.bytes.resize(static_cast<std::size_t>(got));
     result.state = read_outcome::status::ok;
     return result;
 }
 
 write_outcome replace_file(const QString& path, std::string_view bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {write_outcome::status::not_opened, file.errorString()};
-    // A short write (a full disk) must never be committed: QSaveFile would rename a cut file.
-    const auto size = static_cast<qint64>(bytes.size());
-    if (size > 0 && file.write(bytes.data(), size) != size) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        file.commit();
-        return {write_outcome::status::not_written, error};
+    const QFileInfo info(path);
+    // A symbolic link stays a link: the file it points to is replaced.
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    const bool exists = QFileInfo::exists(target);
+    if (exists && !QFileInfo(target).isWritable())
+        return failed(write_outcome::status::not_opened, qt_error_string(EACCES));
+    bool no_new_file = false;
+    write_outcome written = write_via_temporary(target, bytes, exists ? target : QString(), no_new_file,
+                                                [&target](const QString& temporary) {
+                                                    return rename_over(temporary, target) ? QString() : last_system_error();
+                                                });
+    if (no_new_file && exists && QFileInfo(target).isFile())
+        return write_in_place(target, bytes);
+    return written;
+}
+
+write_outcome create_new_file(const QString& path, std::string_view bytes)
+{
+    if (QFileInfo::exists(path))
+        return failed(write_outcome::status::not_opened, qt_error_string(EEXIST));
+    bool no_new_file = false;
+    return write_via_temporary(path, bytes, QString(), no_new_file, [&path](const QString& temporary) {
+        // QFile::rename never replaces an existing file.
+        QFile file(temporary);
+        return file.rename(path) ? QString() : file.errorString();
+    });
+}
+
+bool is_temporary_name_of(const QString& name, const QString& base_name)
+{
+    if (name.size() != base_name.size() + 1 + TEMPORARY_SUFFIX_LENGTH || !name.startsWith(base_name)
+        || name[base_name.size()] != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = base_name.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
     }
-    if (!file.commit())
-        return {write_outcome::status::not_written, file.errorString()};
-    sync_folder(path);
-    return {};
+    return true;
+}
+
+QStringList temporary_leftovers(const QString& folder, const QString& base_name)
+{
+    QStringList found;
+    const QStringList names = QDir(folder).entryList({base_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names)
+        if (is_temporary_name_of(name, base_name))
+            found << name;
+    return found;
 }
 
 } // namespace davudor

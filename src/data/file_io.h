@@ -1,28 +1,53 @@
-// Reading a data file whole, and replacing one atomically: a crash or power cut mid-save leaves
+// Reading a data file whole, and replacing one so that a crash, a power cut or a full disk leaves
 // the old file or the new one, never a cut one.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace davudor {
 
+// A data file larger than this is not read: nothing the program writes comes near it, and reading
+// a device or an endless file must not take all memory.
+inline constexpr std::int64_t MAX_DATA_FILE_BYTES = std::int64_t{256} << 20;
+
 struct read_outcome {
     enum class status { ok, missing, unreadable } state = status::missing;
+    enum class cause {
+        none,
+        read_failed,  // the system refused or failed: error says why
+        not_regular,  // a folder, a FIFO, a device: not opened at all
+        too_large,    // more than MAX_DATA_FILE_BYTES
+    } why = cause::none;
     std::string bytes;
-    QString error; // why it could not be read
+    QString error; // the system's reason, for read_failed
 };
+// Reads a regular file (a symbolic link to one is fine) of at most MAX_DATA_FILE_BYTES. Anything
+// else that stands at path is unreadable and is not even opened, so a FIFO cannot block the program.
 read_outcome read_whole_file(const QString& path);
 
 struct write_outcome {
     enum class status { ok, not_opened, not_written } state = status::ok;
-    QString error; // why it failed
+    QString error; // the system's reason
     bool ok() const { return state == status::ok; }
 };
-// Writes the bytes to a temporary file beside path, flushes it and renames it over path, then
-// syncs the folder. A write-protected file is not opened; the permissions of a replaced file stay.
+// Writes the bytes to a new temporary file beside path (path + "." + six letters or digits),
+// syncs it, renames it over path and syncs the folder; any failure on the way, a sync's included,
+// leaves path as it was and removes the temporary file. A write-protected file is not opened; a
+// replaced file keeps its permissions; a symbolic link is followed. When the folder takes no new
+// file but the file itself is writable, the file is rewritten in place instead.
 write_outcome replace_file(const QString& path, std::string_view bytes);
+
+// Creates path with the bytes, whole or not at all; fails when path exists already.
+write_outcome create_new_file(const QString& path, std::string_view bytes);
+
+// True for a name that replace_file gives its temporary files for the file called base_name.
+bool is_temporary_name_of(const QString& name, const QString& base_name);
+// The names of replace_file's temporary files for base_name that a killed save left in folder.
+QStringList temporary_leftovers(const QString& folder, const QString& base_name);
 
 } // namespace davudor

@@ -21,6 +21,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTextDocument>
+
+#include <cstdio>
 
 namespace davudor {
 
@@ -39,6 +42,19 @@ QToolButton* image_button(QWidget* parent, const char* name, int triangles, bool
     button->setFixedSize(size);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+// Why a data file could not be read, as the error display words it.
+QString read_failure_text(read_outcome::cause why, const QString& system_error)
+{
+    switch (why) {
+    case read_outcome::cause::not_regular: return QString::fromUtf8("通常のファイルではありません");
+    case read_outcome::cause::too_large:
+        return QString::fromUtf8("%1 MB を超える大きさです").arg(MAX_DATA_FILE_BYTES >> 20);
+    case read_outcome::cause::read_failed:
+    case read_outcome::cause::none: break;
+    }
+    return system_error;
 }
 
 } // namespace
@@ -157,11 +173,12 @@ void Tmain_form::FormCreate()
     run_handler([this] {
         Timer->stop();
         init_main();
-        const memo_load_result memo = files.load_data(store);
-        if (memo.ok())
-            Memo->setPlainText(memo.text);
+        const load_report report = files.load_data(store);
+        if (report.memo.ok())
+            Memo->setPlainText(report.memo.text);
         else
-            show_memo_load_error(memo);
+            show_memo_load_error(report.memo);
+        tell_about_schedule_file(report);
         refresh_calendar();
         alarm_index = find_next_alarm(store, now());
         Timer->start();
@@ -207,12 +224,39 @@ void Tmain_form::show_memo_load_error(const memo_load_result& memo)
     Memo->setReadOnly(true);
     const QString why = memo.state == memo_load_result::status::invalid_bytes
                             ? QString::fromUtf8("文字コードが正しくありません")
-                            : memo.error;
+                            : read_failure_text(memo.why, memo.error);
     memo_note->setText(QString::fromUtf8("memo.txt を読み込めなかったため、メモは読み取り専用です。"
                                          "このまま終了しても memo.txt は書き換えません。"));
     memo_note->show();
     show_exception(QString::fromUtf8("memo.txt を読み込めません (") + why
                    + QString::fromUtf8(")。メモは読み取り専用で開き、memo.txt は保存しません"));
+}
+
+void Tmain_form::tell_about_schedule_file(const load_report& report)
+{
+    if (report.schedule_unreadable) {
+        const QString why = read_failure_text(report.schedule_why, report.schedule_error);
+        schedule_kept_reason_ = QString::fromUtf8("schedule.txt は起動したときに読み込めなかったため、書き換えません");
+        show_exception(QString::fromUtf8("schedule.txt を読み込めません (") + why
+                       + QString::fromUtf8(")。予定を読み込まずに開き、このあいだ schedule.txt は書き換えません"));
+    }
+    if (report.set_aside > 0 && !report.backup_name.isEmpty()) {
+        show_message(QString::fromUtf8("schedule.txt の %1 行は読み込めなかったため、予定表には入っていません。\n"
+                                       "元のファイルをそのまま %2 に残しました。")
+                         .arg(report.set_aside)
+                         .arg(report.backup_name));
+    } else if (report.set_aside > 0) {
+        schedule_kept_reason_ = QString::fromUtf8("schedule.txt のバックアップを作れなかったため、書き換えません");
+        show_exception(QString::fromUtf8("schedule.txt の %1 行は読み込めませんでした。元のファイルを残すバックアップを"
+                                         "作れないため (%2)、このあいだ schedule.txt は書き換えません")
+                           .arg(report.set_aside)
+                           .arg(report.backup_error));
+    }
+    if (!report.leftovers.isEmpty()) {
+        show_message(QString::fromUtf8("保存の途中で止まったときのファイルが残っています。\n%1\n"
+                                       "今のファイルと中身が違うため、消さずに残しました。中身を確かめてください。")
+                         .arg(report.leftovers.join(QLatin1Char('\n'))));
+    }
 }
 
 void Tmain_form::refresh_calendar()
@@ -311,16 +355,25 @@ void Tmain_form::save_buttonClick()
     save_data();
 }
 
+QString Tmain_form::memo_text() const
+{
+    // The document's own characters: the plain-text export would turn a no-break space into a
+    // blank and a line separator into a line break. Only the breaks between paragraphs are lines.
+    QString text = Memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 int Tmain_form::save_data()
 {
-    const save_result r = files.save_data(store, Memo->toPlainText());
-    switch (r.what) {
-    case save_result::failure::none: break;
-    case save_result::failure::schedule_not_writable: show_error(4, QString()); break;
-    case save_result::failure::memo_not_created:
-        show_exception(QString::fromUtf8("ファイル memo.txt を作成できません。") + r.error);
-        break;
+    const save_result r = files.save_data(store, memo_text());
+    switch (r.schedule) {
+    case save_result::schedule_failure::none: break;
+    case save_result::schedule_failure::not_written: show_error(4, QLatin1Char('\n') + r.schedule_error); break;
+    case save_result::schedule_failure::kept_as_is: show_error(4, QLatin1Char('\n') + schedule_kept_reason_); break;
     }
+    if (r.memo_failed)
+        show_exception(QString::fromUtf8("ファイル memo.txt を作成できません。\n") + r.memo_error);
     return r.code();
 }
 
@@ -349,7 +402,15 @@ void Tmain_form::save_and_quit()
         return;
     ending_session_ = true;
     Timer->stop();
-    files.save_data(store, Memo->toPlainText());
+    // No window can tell the user now: what failed goes to standard error.
+    const save_result r = files.save_data(store, memo_text());
+    auto tell = [](const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); };
+    if (r.schedule == save_result::schedule_failure::not_written)
+        tell(QString::fromUtf8("schedule.txt を保存できません: ") + r.schedule_error);
+    else if (r.schedule == save_result::schedule_failure::kept_as_is)
+        tell(QString::fromUtf8("schedule.txt を保存していません: ") + schedule_kept_reason_);
+    if (r.memo_failed)
+        tell(QString::fromUtf8("memo.txt を保存できません: ") + r.memo_error);
     write_settings();
     QCoreApplication::exit(0);
 }

@@ -108,11 +108,15 @@ private:
     void build_controls();
     void read_settings();
     void show_memo_load_error(const memo_load_result& memo);
+    void tell_about_schedule_file(const load_report& report);
+    // The memo's text as the user sees it, with "\n" between its lines.
+    QString memo_text() const;
     void move_months(int months);
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
     cell_text_cache cell_texts_;
     bool ending_session_ = false;
+    QString schedule_kept_reason_; // why "schedule.txt" is not written during this run
 };
 
 } // namespace davudor

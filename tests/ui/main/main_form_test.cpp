@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 
 using namespace davudor;
@@ -203,7 +204,7 @@ TEST(MainForm, CloseWithAnUnwritableScheduleAsks)
     seen_box error, confirm;
     answer_box(error, QString(), [&] { answer_box(confirm, u("キャンセル")); });
     EXPECT_FALSE(request_close(form));
-    EXPECT_EQ(error.text, u("データファイルを開けません"));
+    EXPECT_EQ(error.text, u("データファイルを開けません\n") + qt_error_string(EISDIR)); // the system's reason on a line of its own
     EXPECT_EQ(error.icon, QMessageBox::NoIcon);
     EXPECT_EQ(error.title, application_title());
     EXPECT_EQ(confirm.title, u("確認"));
@@ -245,8 +246,11 @@ TEST(MainForm, CloseWithAnEmptyStoreNeverAsks)
     fixed_clock clock;
     temp_folder dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("schedule.txt")));
+    seen_box unreadable;
+    answer_box(unreadable);
     Tmain_form form(dir.path());
     form.show();
+    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)"))) << unreadable.text.toStdString();
     EXPECT_TRUE(request_close(form));
     EXPECT_EQ(dir.read("memo.txt"), "");
 }
