@@ -22,6 +22,7 @@ QComboBox* drop_down(QWidget* parent, const char* name, const QStringList& items
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr); // what is typed stays as typed: "3" must not become "30"
     box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(QString());
@@ -63,6 +64,7 @@ Tinput_form::Tinput_form(QWidget* owner, std::function<bool(const QString&)> acc
     Bevel1->setFrameShadow(QFrame::Sunken);
     Label4 = label("Label4", QString::fromUtf8("予定の削除"), {160, 128});
     item_list = control<QListWidget>("item_list", {8, 148, 365, 141});
+    item_list->setUniformItemSizes(true);
     del_button = result_button(QString::fromUtf8("削除だぁ"), 2);
     del_button->setObjectName(QStringLiteral("del_button"));
     del_button->setGeometry(148, 296, 89, 25);
@@ -89,14 +91,28 @@ void Tinput_form::add_buttonClick()
     done(1);
 }
 
+void Tinput_form::add_line(const QString& line)
+{
+    auto* item = new QListWidgetItem(line, item_list);
+    item->setSizeHint(QSize(item_list->fontMetrics().horizontalAdvance(line) + 4, 12));
+}
+
+void Tinput_form::setVisible(bool visible)
+{
+    // Centred on the desktop each time it is shown, never above or left of it. Placed before the
+    // window is mapped, so that the window manager puts the frame, not the inside, there.
+    if (visible && !isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect desktop = screen->geometry();
+            move(std::max(0, (desktop.width() - INPUT_FORM_SIZE.width()) / 2),
+                 std::max(0, (desktop.height() - INPUT_FORM_SIZE.height()) / 2));
+        }
+    }
+    modal_form::setVisible(visible);
+}
+
 void Tinput_form::showEvent(QShowEvent* event)
 {
-    // Centred on the desktop each time it is shown, never above or left of it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move(std::max(0, (desktop.width() - INPUT_FORM_SIZE.width()) / 2),
-             std::max(0, (desktop.height() - INPUT_FORM_SIZE.height()) / 2));
-    }
     modal_form::showEvent(event);
     input_hour->setFocus();
 }

@@ -41,6 +41,9 @@ public:
     QPushButton* cancel_button;
 
     void set_day(const QString& day_text);
+    // One line of the day's list, 12 pixels high.
+    void add_line(const QString& line);
+    void setVisible(bool visible) override;
     void FormResize();
 
 protected:

@@ -61,10 +61,10 @@ QString read_failure_text(read_outcome::cause why, const QString& system_error)
 
 QSize clamp_outer_size(QSize requested, QSize available)
 {
-    const int max_w = std::max(available.width(), MIN_OUTER_SIZE.width());
-    const int max_h = std::max(available.height(), MIN_OUTER_SIZE.height());
-    return {std::clamp(requested.width(), MIN_OUTER_SIZE.width(), max_w),
-            std::clamp(requested.height(), MIN_OUTER_SIZE.height(), max_h)};
+    const int max_w = std::max(available.width(), MIN_WINDOW_SIZE.width());
+    const int max_h = std::max(available.height(), MIN_WINDOW_SIZE.height());
+    return {std::clamp(requested.width(), MIN_WINDOW_SIZE.width(), max_w),
+            std::clamp(requested.height(), MIN_WINDOW_SIZE.height(), max_h)};
 }
 
 Tmain_form::Tmain_form(const QString& folder, QWidget* parent)
@@ -84,7 +84,7 @@ void Tmain_form::build_controls()
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    setMinimumSize(MIN_OUTER_SIZE / 2);
+    setMinimumSize(MIN_WINDOW_SIZE);
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -180,7 +180,7 @@ void Tmain_form::FormCreate()
             show_memo_load_error(report.memo);
         tell_about_schedule_file(report);
         refresh_calendar();
-        alarm_index = find_next_alarm(store, now());
+        alarm_index = find_next_alarm(store, now(), announced_);
         Timer->start();
     });
 }
@@ -192,6 +192,9 @@ void Tmain_form::init_main()
     QFont grid_font = ui_font(false);
     grid_font.setPixelSize(grid_font_height);
     grid_font.setFixedPitch(false);
+    // Crisp at 12 pixels: stems on whole pixels, without the grey of anti-aliasing.
+    grid_font.setHintingPreference(QFont::PreferFullHinting);
+    grid_font.setStyleStrategy(QFont::NoAntialias);
     calen->setFont(grid_font);
     const char* headings[7] = {"日", "月", "火", "水", "木", "金", "土"};
     for (int col = 0; col < 7; ++col)
@@ -289,7 +292,10 @@ void Tmain_form::calenDrawCell(QPainter& painter, int col, int row, const QRect&
         background = SATURDAY_HEADING;
     painter.fillRect(rect, background);
     if (state.focused) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        // The standard focus mark: dots one pixel on, one pixel off.
+        QPen dots(Qt::black, 1, Qt::CustomDashLine);
+        dots.setDashPattern({1.0, 1.0});
+        painter.setPen(dots);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
     }
@@ -328,13 +334,15 @@ void Tmain_form::TimerTimer()
         return;
     Timer->stop();
     const TDateTime limit = now() + ALARM_MARGIN;
-    const alarm_decision decision = decide_alarm(store, alarm_index, limit);
+    const alarm_decision decision = decide_alarm(store, alarm_index, limit, announced_);
+    alarm_index = decision.next_index;
     if (decision.announce) {
         QStringList lines;
         for (const int i : decision.listed)
             lines << QString::fromLatin1(format_date_time(store[i].date_time, "h:nn "))
                          + decode_for_display(store[i].text, files.schedule_charset());
-        alarm_index = decision.next_index;
+        for (const int i : decision.listed)
+            announced_.add(store[i]);
         Talarm_form alarm_form(this);
         alarm_form.set_announcement(QString::fromUtf8(format_date_time(limit, "YYYY'年 'MMMM' 'd'日'")), lines);
         alarm_form.exec();
@@ -346,7 +354,7 @@ void Tmain_form::timer_bracket(const std::function<bool()>& change)
 {
     Timer->stop();
     if (change())
-        alarm_index = find_next_alarm(store, now());
+        alarm_index = find_next_alarm(store, now(), announced_);
     Timer->start();
 }
 

@@ -5,6 +5,7 @@
 #include "data/data_files.h"
 #include "data/schedule_store.h"
 #include "datetime/datetime.h"
+#include "ui/alarm/alarm_logic.h"
 #include "ui/toolkit/string_grid.h"
 #include "ui/toolkit/text_draw.h"
 
@@ -25,7 +26,9 @@ namespace davudor {
 
 inline constexpr int TIMER_INTERVAL_MS = 60000;
 inline constexpr QSize DESIGN_OUTER_SIZE{620, 469};
-inline constexpr QSize MIN_OUTER_SIZE{320, 240};
+// The smallest inner size at which no controls overlap, measured with the widest month caption.
+// The window cannot be made smaller, and a size read from the settings file is not taken below it.
+inline constexpr QSize MIN_WINDOW_SIZE{255, 112};
 
 // The outer size the window opens at for a width and height read from the settings file: clamped
 // between a usable minimum and the screen's available size.
@@ -116,7 +119,8 @@ private:
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
     cell_text_cache cell_texts_;
     bool ending_session_ = false;
-    QString schedule_kept_reason_; // why "schedule.txt" is not written during this run
+    QString schedule_kept_reason_;
+    announced_entries announced_; // why "schedule.txt" is not written during this run
 };
 
 } // namespace davudor

@@ -47,7 +47,7 @@ void Tmain_form::calenDblClick(int col, int row)
     input_form.set_day(QString::fromUtf8(format_date_time(day, "YYYY'年 'MMMM' 'd'日'")));
     const int i0 = store.first_at_or_after(day);
     for (int i = i0; i < store.schedule_count() && store[i].date_time < day + 1.0; ++i)
-        input_form.item_list->addItem(QString::fromLatin1(format_date_time(store[i].date_time, "h:nn "))
+        input_form.add_line(QString::fromLatin1(format_date_time(store[i].date_time, "h:nn "))
                                       + decode_for_display(store[i].text, charset));
     input_form.item_list->setCurrentRow(-1);
 

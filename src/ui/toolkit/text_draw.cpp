@@ -71,7 +71,9 @@ void cell_text_cache::draw(QPainter& painter, const QRect& rect, const QString& 
         return;
     const laid_out_text& laid = lay_out(text, painter.font());
     const QFontMetrics metrics(painter.font());
-    const int line_height = metrics.height();
+    // Lines stand as far apart as the font is high: a 12-pixel font steps 12 pixels, whatever
+    // the fallback font's own line spacing is.
+    const int line_height = painter.font().pixelSize() > 0 ? painter.font().pixelSize() : metrics.height();
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     int top = rect.top();

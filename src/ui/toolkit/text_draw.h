@@ -1,5 +1,6 @@
 // Drawing a cell's text the way the grid shows it: line breaks only at "\n", no word wrap, "&"
-// underlining the next character and "&&" showing one "&", clipped to the rectangle.
+// underlining the next character and "&&" showing one "&", clipped to the rectangle. Lines step
+// by the font's pixel height.
 #pragma once
 
 #include <QFont>

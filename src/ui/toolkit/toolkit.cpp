@@ -12,16 +12,22 @@ namespace davudor {
 
 namespace {
 
-// A message box of ours, centred on the screen it opens on.
-void exec_centred(QMessageBox& box)
-{
-    box.adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+// A message box of ours, centred on the primary screen's available area. The box fits its size to
+// its text only as it is shown, so it is placed after that, before it reaches the screen.
+class centred_box : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
     }
-    box.exec();
-}
+};
 
 } // namespace
 
@@ -67,9 +73,9 @@ QString error_message(int kind)
 
 void show_message(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, application_title(), text, QMessageBox::Ok);
+    centred_box box(QMessageBox::NoIcon, application_title(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("show_message"));
-    exec_centred(box);
+    box.exec();
 }
 
 void show_error(int kind, const QString& detail)
@@ -79,21 +85,21 @@ void show_error(int kind, const QString& detail)
 
 void show_exception(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, application_title(), message + QLatin1Char('.'), QMessageBox::Ok);
+    centred_box box(QMessageBox::Critical, application_title(), message + QLatin1Char('.'), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("error_display"));
-    exec_centred(box);
+    box.exec();
 }
 
 bool confirm_quit_without_saving()
 {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8("確認"),
+    centred_box box(QMessageBox::Question, QString::fromUtf8("確認"),
                     QString::fromUtf8("このまま終了すると、変更内容が保存できません。本当に終了しますか?"));
     box.setObjectName(QStringLiteral("confirm_quit"));
     QPushButton* yes = box.addButton(QString::fromUtf8("はい(&Y)"), QMessageBox::YesRole);
     QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
-    exec_centred(box);
+    box.exec();
     return box.clickedButton() == yes;
 }
 

@@ -24,7 +24,7 @@ QFont ui_font(bool proportional = true);
 
 // The four message kinds of the program; 5 and above read "Unknown error".
 QString error_message(int kind);
-// The simple message box: one OK button, no icon, centred on the screen, the application title.
+// The simple message box: one OK button, no icon, centred on the primary screen, the application title.
 void show_message(const QString& text);
 // show_message with the message of a kind followed by the detail.
 void show_error(int kind, const QString& detail = QString());

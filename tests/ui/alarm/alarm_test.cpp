@@ -237,3 +237,43 @@ TEST(AlarmWindow, Layout)
     EXPECT_EQ(alarm.alarm_list->geometry(), QRect(10, 24, 480, 300 - 30 - 24 - 5));
     EXPECT_EQ(alarm.data_label->x(), (500 - alarm.data_label->width()) / 2);
 }
+
+// An alarm the user closed does not ring again after unrelated edits; an edit still brings a new
+// or moved alarm within the margin forward. Ticks every minute over an hour, with edits between.
+TEST(AlarmWindow, ClosedAlarmStaysClosedOverAnHour)
+{
+    alarm_window w("S 1,2001,1,24,8,30,standup\r\n", at(8, 0));
+    QStringList windows;
+    for (int minute = 0; minute <= 60; ++minute) {
+        w.clock = at(8, 0) + minute / 1440.0 + 5.0 / 86400.0;
+        switch (minute) {
+        case 25: // an entry for tomorrow, after 8:30 was announced and closed
+            w.form->add_schedule("tomorrow", 1, encode_date(2001, 1, 25) + encode_time(8, 30, 0, 0));
+            break;
+        case 30: // a new alarm that is due at once
+            w.form->add_schedule("call back", 1, at(8, 35));
+            break;
+        case 40: // the closed one moved to a later time: a new announcement then
+            w.form->delete_schedule(w.form->store.first_at_or_after(at(8, 30)));
+            w.form->add_schedule("standup", 1, at(8, 55));
+            break;
+        case 50: // an unrelated deletion
+            w.form->delete_schedule(w.form->store.first_at_or_after(encode_date(2001, 1, 25)));
+            break;
+        }
+        // Whatever alarm window the tick opens is read and closed with よっしゃ.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&windows] {
+            if (auto* alarm = qobject_cast<Talarm_form*>(QApplication::activeModalWidget())) {
+                QStringList lines;
+                for (int i = 0; i < alarm->alarm_list->count(); ++i)
+                    lines << alarm->alarm_list->item(i)->text();
+                windows << lines.join(QLatin1Char('|'));
+                alarm->ok_button->click();
+            }
+        });
+        answer.start(5);
+        w.form->TimerTimer();
+    }
+    EXPECT_EQ(windows, (QStringList{u("8:30 standup"), u("8:35 call back"), u("8:55 standup")}));
+}

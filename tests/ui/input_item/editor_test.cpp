@@ -7,6 +7,8 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -380,4 +382,86 @@ TEST(DayEditor, DeletingDownToNone)
     EXPECT_EQ(w.dir.read("schedule.txt"), "");
     Tmain_form again(w.dir.path());
     EXPECT_EQ(again.store.schedule_count(), 0);
+}
+
+// Typed keys stay what they are: the drop-downs never complete "3" into "30", in the minute box or
+// the hour box.
+TEST(DayEditor, TypedTimesAreNotCompleted)
+{
+    struct row {
+        const char* hour;
+        const char* minute;
+        const char* saved;
+    };
+    const row rows[] = {
+        {"9", "1", "S 0,2001,1,24,9,1,x\r\n"}, {"9", "2", "S 0,2001,1,24,9,2,x\r\n"},
+        {"9", "3", "S 0,2001,1,24,9,3,x\r\n"}, {"9", "4", "S 0,2001,1,24,9,4,x\r\n"},
+        {"1", "5", "S 0,2001,1,24,1,5,x\r\n"}, {"2", "0", "S 0,2001,1,24,2,0,x\r\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.hour << ":" << r.minute);
+        editor_window w;
+        seen_editor seen;
+        QString shown_minute;
+        in_editor(seen, [&](Tinput_form* e) {
+            // Click into each box and type, as a user does, in the active dialog.
+            e->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+            auto type_into = [](QWidget* box, const QString& keys) {
+                QWidget* edit = qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClicks(QApplication::focusWidget(), keys);
+            };
+            type_into(e->input_hour, u(r.hour));
+            type_into(e->input_min, u(r.minute));
+            shown_minute = e->input_min->currentText();
+            type_into(e->input_item, QStringLiteral("x"));
+            QTest::mouseClick(e->add_button, Qt::LeftButton);
+        });
+        w.double_click_day(24);
+        EXPECT_EQ(shown_minute, u(r.minute));
+        EXPECT_EQ(w.dir.read("schedule.txt"), r.saved);
+    }
+}
+
+// The day's list stands 12 pixels a line, as its item height says; the dialog's frame is centred
+// on the desktop.
+TEST(DayEditor, ListLinesAndPlace)
+{
+    editor_window w("S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,30,dentist\r\n");
+    seen_editor seen;
+    int first_height = 0, second_top = 0, first_top = 0;
+    QPoint place;
+    in_editor(seen, [&](Tinput_form* e) {
+        first_height = e->item_list->visualItemRect(e->item_list->item(0)).height();
+        first_top = e->item_list->visualItemRect(e->item_list->item(0)).top();
+        second_top = e->item_list->visualItemRect(e->item_list->item(1)).top();
+        place = e->frameGeometry().topLeft();
+        e->cancel_button->click();
+    });
+    w.double_click_day(24);
+    EXPECT_EQ(first_height, 12);
+    EXPECT_EQ(second_top - first_top, 12);
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(place, QPoint((desktop.width() - 388) / 2, (desktop.height() - 352) / 2));
+}
+
+// The refusal of a character the schedule file cannot hold stands centred on the screen, as every
+// other message does.
+TEST(DayEditor, RefusalIsCentred)
+{
+    editor_window w("S 0,2001,1,23,9,0,\x89\xEF\x8B\x63\r\n");
+    seen_editor seen;
+    QPoint centre;
+    in_editor(seen, [&](Tinput_form* e) {
+        when_modal_as<QMessageBox>([&](QMessageBox* box) {
+            centre = box->frameGeometry().center();
+            box->accept();
+        });
+        add(e, "9", "0", "😀");
+        e->cancel_button->click();
+    });
+    w.double_click_day(24);
+    const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((centre - screen_centre).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }

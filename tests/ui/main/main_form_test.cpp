@@ -16,12 +16,21 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTextCursor>
 #include <QTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace davudor;
 
@@ -129,7 +138,7 @@ TEST(MainForm, SettingsLines)
         {"a full line sets the size", "W 100,100,700,500\r\n", Qt::Unchecked, {700, 500}},
         {"T alone unchecks", "T 1\r\nT\r\n", Qt::Unchecked, {620, 469}},
         {"the last line wins", "W 1,1,500,400\r\nW 1,1,640,480\r\nT 1\r\n", Qt::Checked, {640, 480}},
-        {"too small is clamped", "W 0,0,0,-5\r\n", Qt::Unchecked, MIN_OUTER_SIZE},
+        {"too small is clamped", "W 0,0,0,-5\r\n", Qt::Unchecked, {}},
         {"too large is clamped", "W 0,0,99999,2147483647\r\n", Qt::Unchecked, screen},
     };
     for (const auto& r : rows) {
@@ -140,7 +149,11 @@ TEST(MainForm, SettingsLines)
         form.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(form.non_disp_time_chck->checkState(), r.check);
-        EXPECT_EQ(form.frameGeometry().size(), r.outer);
+        if (r.outer.isValid()) {
+            EXPECT_EQ(form.frameGeometry().size(), r.outer);
+        } else {
+            EXPECT_EQ(form.size(), MIN_WINDOW_SIZE); // the smallest inner size, inside whatever frame
+        }
     }
 }
 
@@ -313,4 +326,152 @@ TEST(MainForm, TerminationSignalSaves)
     EXPECT_EQ(dir.read("schedule.txt"), "S 0,2001,1,24,9,0,typed before the signal\r\n");
     EXPECT_EQ(dir.read("memo.txt"), "unsaved memo");
     EXPECT_TRUE(dir.exists("vazizov.ini"));
+}
+
+namespace {
+
+// A small file system of its own, for a real full disk. Mounting needs root.
+struct small_disk {
+    temp_folder dir;
+    QByteArray mount_point = QFile::encodeName(dir.path());
+    bool mounted = ::mount("tmpfs", mount_point.constData(), "tmpfs", 0, "size=1m,mode=0777") == 0;
+    ~small_disk()
+    {
+        if (mounted)
+            ::umount(mount_point.constData());
+    }
+    void fill() const
+    {
+        QFile filler(dir.file("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+};
+
+// Everything the process writes to standard error while it lives.
+struct captured_stderr {
+    QTemporaryFile file;
+    int saved = -1;
+    captured_stderr()
+    {
+        EXPECT_TRUE(file.open());
+        std::fflush(stderr);
+        saved = ::dup(2);
+        ::dup2(file.handle(), 2);
+    }
+    std::string text()
+    {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        file.seek(0);
+        return file.readAll().toStdString();
+    }
+};
+
+} // namespace
+
+// A full disk: the save fails, the message gives the system's reason on a line of its own, the
+// files stay whole; under SIGTERM, with no window to tell, the reason goes to standard error.
+TEST(MainForm, FullDiskIsReported)
+{
+    fixed_clock clock;
+    small_disk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    disk.dir.write("schedule.txt", TWO_ENTRIES);
+    disk.dir.write("memo.txt", "old memo");
+    Tmain_form form(disk.dir.path());
+    form.show();
+    disk.fill();
+
+    form.PageControl->setCurrentWidget(form.memo_page);
+    QTest::keyClicks(form.Memo, QStringLiteral("typed"));
+    seen_box error;
+    answer_box(error);
+    form.save_button->click();
+    EXPECT_EQ(error.text, u("データファイルを開けません\n") + qt_error_string(ENOSPC));
+    EXPECT_EQ(disk.dir.read("schedule.txt"), TWO_ENTRIES);
+    EXPECT_EQ(disk.dir.read("memo.txt"), "old memo");
+
+    captured_stderr err;
+    QTimer::singleShot(0, [&form] { form.save_and_quit(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // a safety net
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    const std::string said = err.text();
+    EXPECT_NE(said.find("schedule.txt"), std::string::npos) << said;
+    EXPECT_NE(said.find(qt_error_string(ENOSPC).toStdString()), std::string::npos) << said;
+    EXPECT_EQ(disk.dir.read("schedule.txt"), TWO_ENTRIES);
+}
+
+// An unreadable schedule file: the error display names it with the reason, the book opens
+// without entries, an added entry gets the "not writable" message, the file stays as it was and
+// the memo is saved.
+TEST(MainForm, UnreadableScheduleIsKept)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("schedule.txt")).constData(), 0644), 0);
+    seen_box unreadable;
+    answer_box(unreadable);
+    Tmain_form form(dir.path());
+    form.show();
+    EXPECT_EQ(unreadable.icon, QMessageBox::Critical);
+    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)"))) << unreadable.text.toStdString();
+    EXPECT_EQ(cell_of(form, 24), u("24"));
+
+    form.PageControl->setCurrentWidget(form.memo_page);
+    QTest::keyClicks(form.Memo, QStringLiteral("memo"));
+    form.store.insert("added", 0, TODAY);
+    seen_box refused;
+    answer_box(refused);
+    form.save_button->click();
+    EXPECT_TRUE(refused.text.startsWith(u("データファイルを開けません\nschedule.txt は"))) << refused.text.toStdString();
+    EXPECT_FALSE(QFileInfo(dir.file("schedule.txt")).isFile());
+    EXPECT_EQ(dir.read("memo.txt"), "memo");
+}
+
+// Lines set aside at start-up are counted once, with where the file as read is kept; a leftover
+// of a killed save that holds something new is named.
+TEST(MainForm, SetAsideLinesAndLeftoversAreTold)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES + "# a note\r\nS 0,2001,2,30,9,0,no such day\r\n");
+    dir.write("schedule.txt.bak", "an older backup");
+    dir.write("memo.txt.Ab12Cd", "a newer memo");
+    seen_box set_aside, leftover;
+    answer_box(set_aside, QString(), [&] { answer_box(leftover); });
+    Tmain_form form(dir.path());
+    form.show();
+    EXPECT_EQ(set_aside.text, u("schedule.txt の 2 行は読み込めなかったため、予定表には入っていません。\n"
+                                "元のファイルをそのまま schedule.txt.bak.1 に残しました。"));
+    EXPECT_TRUE(leftover.text.contains(u("memo.txt.Ab12Cd"))) << leftover.text.toStdString();
+    EXPECT_EQ(dir.read("schedule.txt.bak"), "an older backup");
+    EXPECT_EQ(dir.read("schedule.txt.bak.1"), TWO_ENTRIES + "# a note\r\nS 0,2001,2,30,9,0,no such day\r\n");
+    EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist"));
+}
+
+// The memo is saved as the user sees and typed it: a no-break space and a line separator stay
+// what they are, read from the file and typed into the memo alike.
+TEST(MainForm, MemoTextIsSavedUnchanged)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    const std::string memo = "a\xC2\xA0" "b\xE2\x80\xA8" "c\r\nd";
+    dir.write("memo.txt", memo);
+    Tmain_form form(dir.path());
+    form.show();
+    form.save_button->click();
+    EXPECT_EQ(dir.read("memo.txt"), memo);
+
+    form.PageControl->setCurrentWidget(form.memo_page);
+    form.Memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.Memo, QString::fromUtf8("\xC2\xA0x"));
+    QTest::keyClick(form.Memo, Qt::Key_Return);
+    QTest::keyClicks(form.Memo, QStringLiteral("e"));
+    form.save_button->click();
+    EXPECT_EQ(dir.read("memo.txt"), memo + "\xC2\xA0x\r\ne");
 }

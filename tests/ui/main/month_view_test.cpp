@@ -2,15 +2,21 @@
 
 #include "ui/main/main_form.h"
 #include "ui/toolkit/string_grid.h"
+#include "ui/toolkit/text_draw.h"
+#include "ui/toolkit/toolkit.h"
 
 #include "temp_folder.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>
+#include <QDir>
+
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -309,4 +315,145 @@ TEST(MonthLayout, GridFillsThePage)
         EXPECT_EQ(box->geometry().bottomRight(), QPoint(w.form->width() - 11, w.form->height() - 1));
         EXPECT_EQ(w.form->disp_year_month->x(), (page.width() - w.form->disp_year_month->width()) / 2);
     }
+}
+
+namespace {
+
+// Controls of the main window that overlap each other or stick out of the page they stand on.
+QStringList overlaps(Tmain_form& form)
+{
+    QStringList found;
+    auto check = [&found](const QWidget* page, std::initializer_list<const QWidget*> controls) {
+        std::vector<const QWidget*> list(controls);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!page->rect().contains(list[i]->geometry()))
+                found << list[i]->objectName() + QStringLiteral(" outside");
+            for (std::size_t j = i + 1; j < list.size(); ++j)
+                if (list[i]->geometry().intersects(list[j]->geometry()))
+                    found << list[i]->objectName() + QStringLiteral(" / ") + list[j]->objectName();
+        }
+    };
+    check(form.calen_page, {form.today_button, form.dec_year, form.dec_month, form.disp_year_month, form.inc_month,
+                            form.inc_year, form.calen});
+    // A page that is not shown keeps its old size until it is.
+    form.PageControl->setCurrentWidget(form.tool_page);
+    QCoreApplication::processEvents();
+    check(form.tool_page, {form.about, form.save_button, form.ikkatsu_del_button});
+    form.PageControl->setCurrentWidget(form.calen_page);
+    QCoreApplication::processEvents();
+    const QTabBar* tabs = form.PageControl->findChild<QTabBar*>();
+    const QRect tab_bar(tabs->mapTo(&form, QPoint(0, 0)), tabs->size());
+    if (tab_bar.intersects(form.non_disp_time_chck->geometry()))
+        found << QStringLiteral("tabs / non_disp_time_chck");
+    const string_grid* grid = form.calen;
+    if (grid->row_height(1) <= 0 || grid->row_height(6) <= 0 || grid->col_width(0) <= 0 || grid->col_width(6) <= 0)
+        found << QStringLiteral("grid cells");
+    return found;
+}
+
+} // namespace
+
+// The window shrinks no further than its smallest size without overlapping controls, for the
+// widest month caption: a pixel less in either direction and something overlaps.
+TEST(MonthLayout, SmallestSizeWithoutOverlaps)
+{
+    month_window w;
+    EXPECT_EQ(w.form->minimumSize(), MIN_WINDOW_SIZE);
+    auto overlaps_at = [&w](QSize size) {
+        QStringList found;
+        for (const TDateTime month : {encode_date(2000, 12, 1), encode_date(9999, 12, 1), encode_date(1888, 11, 1)}) {
+            w.form->setMinimumSize(1, 1);
+            w.form->resize(size);
+            run_handler([&] { w.form->disp_month = month; w.form->refresh_calendar(); });
+            w.form->FormResize();
+            QCoreApplication::processEvents();
+            found << overlaps(*w.form);
+        }
+        return found;
+    };
+    seen_box december_9999; // its refresh reports the missing January 10000
+    for (int i = 0; i < 3; ++i)
+        answer_box(december_9999);
+    EXPECT_EQ(overlaps_at(MIN_WINDOW_SIZE), QStringList{});
+    EXPECT_NE(overlaps_at(MIN_WINDOW_SIZE - QSize(1, 0)), QStringList{});
+    EXPECT_NE(overlaps_at(MIN_WINDOW_SIZE - QSize(0, 1)), QStringList{});
+}
+
+namespace {
+
+// Rows of an image that hold any dark pixel within a column range.
+std::vector<bool> inked_rows(const QImage& image, const QRect& area)
+{
+    std::vector<bool> rows(static_cast<std::size_t>(area.height()), false);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                rows[static_cast<std::size_t>(y - area.top())] = true;
+    return rows;
+}
+
+} // namespace
+
+// Lines of a cell step by the grid font's height of 12, so a row of 64 pixels (60 for text) shows
+// five lines, not four.
+TEST(MonthGrid, LinesStepByTheFontHeight)
+{
+    month_window w;
+    QImage image(80, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QRect text(2, 2, 76, 60);
+    painter.setFont(w.form->calen->font());
+    painter.setPen(Qt::black);
+    draw_cell_text(painter, text, u("1\n2\n3\n4\n5"), text_align::edit_control);
+    painter.end();
+    const std::vector<bool> ink = inked_rows(image, text);
+    for (int line = 0; line < 5; ++line) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(std::any_of(ink.begin() + line * 12, ink.begin() + line * 12 + 12, [](bool b) { return b; }));
+    }
+}
+
+// The grid's small text is drawn crisp: "+1m" in a day cell has only black and white pixels, no
+// grey stem columns.
+TEST(MonthGrid, TextIsCrisp)
+{
+    month_window w("S 1,2001,1,24,1,0,m\r\n");
+    w.form->non_disp_time_chck->setChecked(true);
+    w.form->resize(620, 469);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.cell_of(24), u("24\n+m"));
+    string_grid* grid = w.form->calen;
+    const QImage image = render(grid);
+    const int k = cell_of_day(day_of_week(encode_date(2001, 1, 1)) - 1, 24);
+    const QRect text = grid->cell_rect(cell_column(k), cell_row(k)).adjusted(2, 2, -2, -2);
+    int grey = 0, black = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x) {
+            const int g = qGray(image.pixel(x, y));
+            grey += g > 0 && g < 255;
+            black += g == 0;
+        }
+    EXPECT_GT(black, 20);
+    EXPECT_EQ(grey, 0);
+    image.copy(text).scaled(text.size() * 8).save(QDir::temp().filePath("davudor-crisp-cell.png"));
+}
+
+// The focus mark is the standard dotted line: one pixel on, one pixel off.
+TEST(MonthGrid, FocusDotsAlternate)
+{
+    month_window w;
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    string_grid* grid = w.form->calen;
+    const QRect current = grid->cell_rect(2, 3);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, current.center());
+    ASSERT_TRUE(grid->hasFocus());
+    const QImage image = render(grid);
+    QString pattern;
+    for (int x = current.left(); x <= current.right(); ++x)
+        pattern += qGray(image.pixel(x, current.bottom())) < 64 ? QLatin1Char('#') : QLatin1Char('.');
+    EXPECT_FALSE(pattern.contains(QStringLiteral("##"))) << pattern.toStdString();
+    EXPECT_FALSE(pattern.contains(QStringLiteral("..."))) << pattern.toStdString();
+    EXPECT_FALSE(pattern.mid(1, pattern.size() - 2).contains(QStringLiteral(".."))) << pattern.toStdString();
 }
