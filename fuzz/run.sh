@@ -20,5 +20,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   cp -n "$root/fuzz/corpus/$t/"* "$work/" 2>/dev/null || true
   echo "== fuzz_$t: $runs runs"
-  (cd "$work" && "$root/build-fuzz/fuzz/fuzz_$t" -runs="$runs" -max_len=4096 -print_final_stats=1 . 2>&1 | tail -n 12)
+  (cd "$work" && "$root/build-fuzz/fuzz/fuzz_$t" -runs="$runs" -max_len=4096 -print_final_stats=1 . > "$work.log" 2>&1) || status=$?
+  # The coverage reached (edges "cov", features "ft") and the final statistics.
+  grep -E "DONE|INITED" "$work.log" | tail -n 2
+  grep -E "^stat::|ERROR|SUMMARY" "$work.log"
+  [ "${status:-0}" -eq 0 ] || { echo "fuzz_$t failed: see $work.log"; exit 1; }
 done

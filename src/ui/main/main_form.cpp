@@ -241,7 +241,7 @@ void Tmain_form::tell_about_schedule_file(const load_report& report)
         const QString why = read_failure_text(report.schedule_why, report.schedule_error);
         schedule_kept_reason_ = QString::fromUtf8("schedule.txt は起動したときに読み込めなかったため、書き換えません");
         show_exception(QString::fromUtf8("schedule.txt を読み込めません (") + why
-                       + QString::fromUtf8(")。予定を読み込まずに開き、このあいだ schedule.txt は書き換えません"));
+                       + QString::fromUtf8(")。予定を読み込まずに開き、終了するまで schedule.txt は書き換えません"));
     }
     if (report.set_aside > 0 && !report.backup_name.isEmpty()) {
         show_message(QString::fromUtf8("schedule.txt の %1 行は読み込めなかったため、予定表には入っていません。\n"
@@ -251,7 +251,7 @@ void Tmain_form::tell_about_schedule_file(const load_report& report)
     } else if (report.set_aside > 0) {
         schedule_kept_reason_ = QString::fromUtf8("schedule.txt のバックアップを作れなかったため、書き換えません");
         show_exception(QString::fromUtf8("schedule.txt の %1 行は読み込めませんでした。元のファイルを残すバックアップを"
-                                         "作れないため (%2)、このあいだ schedule.txt は書き換えません")
+                                         "作れないため (%2)、終了するまで schedule.txt は書き換えません")
                            .arg(report.set_aside)
                            .arg(report.backup_error));
     }

@@ -8,6 +8,10 @@ namespace davudor {
 
 namespace {
 
+// The frame the window system gave the last window it framed. A new window is sized with it at
+// once, so that it has its outer size even when its own frame is reported late.
+QSize last_frame;
+
 // Watches the window until its frame is known, then fits it and goes away. A window system that
 // draws no frame never reports one: the size as set is then the outer size.
 class outer_size_fitter : public QObject {
@@ -55,6 +59,7 @@ private:
             return;
         done_ = true;
         poll_.stop();
+        last_frame = frame;
         window_->resize(outer_ - frame);
         deleteLater();
     }
@@ -76,7 +81,7 @@ void give_outer_size(QWidget* window, QSize outer)
             old->deleteLater();
         }
     }
-    window->resize(outer);
+    window->resize(outer - last_frame);
     new outer_size_fitter(window, outer);
 }
 

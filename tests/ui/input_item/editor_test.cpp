@@ -1,3 +1,4 @@
+#include "ui/alarm/alarm_form.h"
 #include "ui/input_item/entry_text.h"
 #include "ui/input_item/input_form.h"
 #include "ui/main/main_form.h"
@@ -464,4 +465,39 @@ TEST(DayEditor, RefusalIsCentred)
     w.double_click_day(24);
     const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((centre - screen_centre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+}
+
+// The day editor always opens at its outer size, also right after an alarm window showed while
+// the main window was minimised; fifty times over.
+TEST(DayEditor, OpensAtItsSizeAfterAnAlarm)
+{
+    editor_window w("S 1,2001,1,24,8,5,alarm\r\n");
+    int wrong = 0;
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        w.form->showMinimized();
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* alarm = qobject_cast<Talarm_form*>(QApplication::activeModalWidget()))
+                alarm->ok_button->click();
+        });
+        answer.start(5);
+        w.clock = encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0);
+        w.form->add_schedule("alarm", 1, encode_date(2001, 1, 24) + encode_time(8, 5 + round % 50, 0, 0));
+        w.form->TimerTimer();
+        answer.stop();
+        w.form->showNormal();
+        w.form->activateWindow();
+        QSize outer;
+        seen_editor seen;
+        in_editor(seen, [&outer](Tinput_form* e) {
+            QTest::qWait(50);
+            outer = e->frameGeometry().size();
+            e->cancel_button->click();
+        });
+        w.double_click_day(24);
+        wrong += outer != INPUT_FORM_SIZE;
+        EXPECT_EQ(outer, INPUT_FORM_SIZE);
+    }
+    EXPECT_EQ(wrong, 0);
 }
