@@ -3,8 +3,8 @@
 // way a save does (temporary file, flush, rename, folder sync).
 #include "bench_support.h"
 
-#include "data/data_files.h"
-#include "data/file_io.h"
+#include "data_files.h"
+#include "file_io.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -66,7 +66,7 @@ void save_data(benchmark::State& state)
 {
     data_files files(shared().dir.path());
     schedule_store store;
-    const memo_load_result memo = files.load_data(store);
+    const memo_load_result memo = files.load_data(store).memo;
     for (auto _ : state)
         benchmark::DoNotOptimize(files.save_data(store, memo.text).code());
 }
@@ -86,7 +86,7 @@ void insert_and_save(benchmark::State& state)
 {
     data_files files(shared().dir.path());
     schedule_store store;
-    const memo_load_result memo = files.load_data(store);
+    const memo_load_result memo = files.load_data(store).memo;
     store.remove_at(store.schedule_count() - 1);
     const TDateTime when = encode_date(2010, 6, 15) + encode_time(12, 0, 0, 0);
     for (auto _ : state) {

@@ -3,9 +3,12 @@
 // entries, in one run.
 #include "bench_support.h"
 
-#include "ui/main/main_form.h"
+#include "main_window.h"
+#include "string_grid.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -17,39 +20,50 @@ const TDateTime SHOWN_MONTH = encode_date(2010, 6, 1);
 
 enum class filling { empty, month_only, full };
 
+// A main window on a folder whose schedule file holds the filling, opened on June 2010.
 struct window {
     QTemporaryDir dir;
-    std::unique_ptr<Tmain_form> form;
+    std::unique_ptr<main_window> form;
     explicit window(filling fill)
     {
-        form = std::make_unique<Tmain_form>(dir.path());
-        form->show();
-        schedule_store& store = form->store;
+        std::string schedule;
+        auto add = [&schedule](TDateTime when, int alarm, const char* text) {
+            const date_parts d = decode_date(when);
+            const time_parts t = decode_time(when);
+            schedule += "S " + std::to_string(alarm) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
+                        + std::to_string(d.day) + "," + std::to_string(t.hour) + "," + std::to_string(t.minute) + "," + text + "\r\n";
+        };
         if (fill == filling::full) {
             // The entries outside the shown month, spread over the years around it.
             for (int i = 0; i < MAX_SCHEDULE - 300; ++i)
-                store.append(encode_date(2001, 1, 1) + i / 4.0, static_cast<std::int8_t>(i % 2),
-                             "会議 第二会議室で打ち合わせ");
+                add(encode_date(2001, 1, 1) + i / 4.0, i % 2, "会議 第二会議室で打ち合わせ");
         }
         if (fill != filling::empty) {
             // 300 entries in June 2010, ten a day.
             for (int i = 0; i < 300; ++i)
-                store.append(SHOWN_MONTH + i / 10 + encode_time(8 + i % 10, 0, 0, 0), static_cast<std::int8_t>(i % 2),
-                             "歯医者 13時から");
-            store.sort_by_time();
+                add(SHOWN_MONTH + i / 10 + encode_time(8 + i % 10, 0, 0, 0), i % 2, "歯医者 13時から");
         }
-        form->disp_month = SHOWN_MONTH;
-        form->refresh_calendar();
+        QFile file(dir.filePath(QStringLiteral("schedule.txt")));
+        file.open(QIODevice::WriteOnly);
+        file.write(schedule.data(), static_cast<qint64>(schedule.size()));
+        file.close();
+        set_clock([] { return SHOWN_MONTH + 0.5; });
+        form = std::make_unique<main_window>(dir.path());
+        form->show();
     }
+    ~window() { reset_clock(); }
 };
 
+// Each round refills the grid (the hide-times box is clicked) and paints it whole.
 void refresh_and_paint(benchmark::State& state, filling fill)
 {
     window w(fill);
-    QImage image(w.form->calen->size(), QImage::Format_RGB32);
+    auto* grid = w.form->findChild<string_grid*>(QStringLiteral("month_grid"));
+    auto* hide_times = w.form->findChild<QCheckBox*>(QStringLiteral("hide_times_box"));
+    QImage image(grid->size(), QImage::Format_RGB32);
     for (auto _ : state) {
-        w.form->refresh_calendar();
-        w.form->calen->render(&image);
+        hide_times->click();
+        grid->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

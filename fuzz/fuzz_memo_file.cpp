@@ -1,7 +1,7 @@
 // A whole memo file: detection and decoding never fail badly, and a memo that decodes is encoded
 // back without loss in its character set.
-#include "data/data_files.h"
-#include "data/text_charset.h"
+#include "data_files.h"
+#include "text_charset.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // A whole schedule file: loads into the store in time order, and what the writer makes of it
 // loads again to the same entries with no line passed over.
-#include "data/line_formats.h"
+#include "line_formats.h"
 
 #include <cstdlib>
 

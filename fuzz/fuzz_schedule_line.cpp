@@ -1,6 +1,6 @@
 // One schedule line: the reader never fails badly, and any line it accepts is written back by the
 // writer in a form that reads again to the same entry.
-#include "data/line_formats.h"
+#include "line_formats.h"
 
 #include <cstdlib>
 

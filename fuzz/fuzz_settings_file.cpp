@@ -1,5 +1,5 @@
 // A whole settings file: every window line read is written back and reads again the same.
-#include "data/line_formats.h"
+#include "line_formats.h"
 
 #include <cstdlib>
 

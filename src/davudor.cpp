@@ -1,7 +1,7 @@
 // Program entry: the schedule book on its data files in the working directory.
-#include "ui/main/main_form.h"
-#include "ui/main/session_end.h"
-#include "ui/toolkit/toolkit.h"
+#include "main_window.h"
+#include "session_end.h"
+#include "toolkit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +12,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     try {
-        davudor::Tmain_form main_form(QDir::currentPath());
-        davudor::on_session_end([&main_form] { main_form.save_and_quit(); });
-        main_form.show();
+        davudor::main_window window(QDir::currentPath());
+        davudor::on_session_end([&window] { window.save_and_quit(); });
+        window.show();
         const int result = app.exec();
-        main_form.store.release_all();
-        return result == 0 ? 0 : result;
+        return result;
     } catch (const std::exception& e) {
         davudor::show_exception(QString::fromUtf8(e.what()));
         return 1;

@@ -1,6 +1,6 @@
-#include "data/data_files.h"
+#include "data_files.h"
 
-#include "data/file_io.h"
+#include "file_io.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 // the window settings ("vazizov.ini"). Knows nothing of widgets: failures come back as values.
 #pragma once
 
-#include "data/file_io.h"
-#include "data/line_formats.h"
-#include "data/schedule_store.h"
-#include "data/text_charset.h"
+#include "file_io.h"
+#include "line_formats.h"
+#include "schedule_store.h"
+#include "text_charset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "data/file_io.h"
+#include "file_io.h"
 
 #include <QDir>
 #include <QFile>

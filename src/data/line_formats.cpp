@@ -1,4 +1,7 @@
-#include "data/line_formats.h"
+#include "line_formats.h"
+
+#include "date_formats.h"
+#include "number_text.h"
 
 #include <charconv>
 
@@ -99,8 +102,7 @@ void append_schedule_line(std::string& out, const schedule_item& item)
     out += "S ";
     append_int(out, item.alarm);
     out += ',';
-    static const date_time_format SCHEDULE_DATE("yyyy,m,d,h,n");
-    SCHEDULE_DATE.append(out, item.date_time);
+    append_schedule_fields(out, item.date_time);
     out += ',';
     out += item.text;
     out += "\r\n";

@@ -1,7 +1,7 @@
 // The line formats of "schedule.txt" and "vazizov.ini": each reader beside its writer. No Qt here.
 #pragma once
 
-#include "data/schedule_store.h"
+#include "schedule_store.h"
 
 #include <cstdint>
 #include <optional>

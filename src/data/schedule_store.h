@@ -1,7 +1,7 @@
 // The one in-memory table of schedule entries: a fixed-capacity array kept in time order.
 #pragma once
 
-#include "datetime/datetime.h"
+#include "datetime.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // The clock behind now(): the local wall clock, or a replacement set by tests.
-#include "datetime/datetime.h"
+#include "datetime.h"
 
 #include <algorithm>
 #include <chrono>

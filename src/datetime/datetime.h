@@ -1,13 +1,9 @@
-// Date and time helpers over TDateTime, a day count held in a double, and the number readers the
-// data files and dialogs use. No Qt here.
+// Dates and times as TDateTime, a day count held in a double, on the standard library's civil
+// calendar; and the clock the program reads. No Qt here.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace davudor {
 
@@ -50,43 +46,15 @@ date_parts decode_date(TDateTime t);
 // (h·3600000 + n·60000 + s·1000 + ms) / 86400000; throws conversion_error unless h < 24, n < 60,
 // s < 60 and ms < 1000.
 TDateTime encode_time(unsigned hour, unsigned minute, unsigned second, unsigned msec);
+// The time of day of t, to the millisecond.
 time_parts decode_time(TDateTime t);
 
-// t moved by n months: the day is clamped to the target month's length, the time stays.
+// t moved by n months: the day is clamped to the target month's length, the time stays; throws
+// conversion_error outside the years 1..9999.
 TDateTime add_months(TDateTime t, int months);
 
 // 1 = Sunday … 7 = Saturday.
 int day_of_week(TDateTime t);
-
-// Text of t after a pattern. Letters are case-insensitive: yyyy (four-digit year), m / mm (month),
-// mmmm (long month name, "1月" … "12月"), d / dd, h / hh, n / nn (minutes), s / ss; text in single
-// quotes is copied; ":" is the time separator; anything else is copied. UTF-8 in and out.
-std::string format_date_time(TDateTime t, std::string_view pattern);
-
-// A pattern of format_date_time read once, for callers that format many values with it.
-class date_time_format {
-public:
-    explicit date_time_format(std::string_view pattern);
-    void append(std::string& out, TDateTime t) const;
-
-private:
-    enum class field { literal, year, short_year, month, month_name, day, hour, minute, second };
-    struct token {
-        field what;
-        int width;        // least number of digits
-        std::string text; // for literal
-    };
-    std::vector<token> tokens_;
-};
-
-// Reads a number the way the C library's atol does: leading white space, an optional sign, the
-// decimal digits up to the first other character; no digits give 0. A value beyond the 32-bit
-// range is clamped to it, as a 32-bit long would be.
-std::int32_t atol_like(std::string_view s);
-
-// The integer that s spells (leading blanks and a sign allowed), or 0 when s is anything else or
-// lies outside the signed 32-bit range.
-std::int32_t str_to_int_def(std::string_view s);
 
 // The current local date and time, from a clock that tests can replace.
 TDateTime now();

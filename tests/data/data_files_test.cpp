@@ -1,4 +1,4 @@
-#include "data/data_files.h"
+#include "data_files.h"
 
 #include "temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "data/line_formats.h"
+#include "line_formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/schedule_store.h"
+#include "schedule_store.h"
 
 #include <gtest/gtest.h>
 

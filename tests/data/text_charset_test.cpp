@@ -1,4 +1,4 @@
-#include "data/text_charset.h"
+#include "text_charset.h"
 
 #include <gtest/gtest.h>
 

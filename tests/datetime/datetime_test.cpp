@@ -1,4 +1,5 @@
-#include "datetime/datetime.h"
+#include "date_formats.h"
+#include "datetime.h"
 
 #include <gtest/gtest.h>
 
@@ -147,61 +148,34 @@ TEST(DayOfWeek, SundayIsOne)
     EXPECT_EQ(day_of_week(encode_date(1, 1, 1)), 2);     // Monday
 }
 
-// The four patterns the program uses.
-TEST(FormatDateTime, ProgramPatterns)
+// The four ways the program writes dates and times.
+TEST(DateFormats, ProgramFormats)
 {
+    auto fields = [](TDateTime t) {
+        std::string out;
+        append_schedule_fields(out, t);
+        return out;
+    };
     const TDateTime t = encode_date(2001, 1, 24) + encode_time(9, 5, 0, 0);
-    EXPECT_EQ(format_date_time(t, "YYYY'年 'MMMM"), "2001年 1月");
-    EXPECT_EQ(format_date_time(t, "YYYY'年 'MMMM' 'd'日'"), "2001年 1月 24日");
-    EXPECT_EQ(format_date_time(t, "h:nn "), "9:05 ");
-    EXPECT_EQ(format_date_time(t, "yyyy,m,d,h,n"), "2001,1,24,9,5");
+    EXPECT_EQ(month_caption(t), "2001年 1月");
+    EXPECT_EQ(day_caption(t), "2001年 1月 24日");
+    EXPECT_EQ(time_prefix(t), "9:05 ");
+    EXPECT_EQ(fields(t), "2001,1,24,9,5");
     const TDateTime late = encode_date(812, 12, 3) + encode_time(23, 59, 0, 0);
-    EXPECT_EQ(format_date_time(late, "YYYY'年 'MMMM' 'd'日'"), "0812年 12月 3日");
-    EXPECT_EQ(format_date_time(late, "h:nn "), "23:59 ");
-    EXPECT_EQ(format_date_time(encode_date(1850, 2, 1), "yyyy,m,d,h,n"), "1850,2,1,0,0");
+    EXPECT_EQ(day_caption(late), "0812年 12月 3日");
+    EXPECT_EQ(time_prefix(late), "23:59 ");
+    EXPECT_EQ(fields(encode_date(1850, 2, 1)), "1850,2,1,0,0");
 }
 
 // A time a hair below the next minute rounds to it rather than showing the minute before.
-TEST(FormatDateTime, RoundsToTheMillisecond)
+TEST(DateFormats, RoundsToTheMillisecond)
 {
     const TDateTime almost = encode_date(2001, 1, 24) + encode_time(9, 5, 0, 0) - 1e-12;
-    EXPECT_EQ(format_date_time(almost, "h:nn"), "9:05");
+    EXPECT_EQ(time_prefix(almost), "9:05 ");
     const TDateTime midnight = encode_date(2001, 1, 25) - 1e-12;
-    EXPECT_EQ(format_date_time(midnight, "yyyy,m,d,h,n"), "2001,1,25,0,0");
-}
-
-// atol: leading white space, a sign, digits up to the first other character; no digits give 0.
-TEST(AtolLike, ReadsLikeTheCLibrary)
-{
-    struct row {
-        const char* text;
-        std::int32_t value;
-    };
-    const row rows[] = {
-        {"", 0}, {"abc", 0}, {"-", 0}, {" ", 0}, {"１２", 0}, {"+-1", 0},
-        {"42", 42}, {"  \t42", 42}, {"-1", -1}, {"+7", 7}, {"12abc", 12}, {"0012", 12},
-        {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"99999999999999999999", 2147483647},
-        {"-2147483648", -2147483647 - 1}, {"-99999999999999999999", -2147483647 - 1},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(atol_like(r.text), r.value) << '"' << r.text << '"';
-}
-
-// str_to_int_def: the whole text must spell an integer within 32 bits, else 0.
-TEST(StrToIntDef, WholeTextOrZero)
-{
-    struct row {
-        const char* text;
-        std::int32_t value;
-    };
-    const row rows[] = {
-        {"", 0}, {"abc", 0}, {"12abc", 0}, {"12 ", 0}, {"1 2", 0}, {"-", 0}, {"２００１", 0},
-        {"2147483648", 0}, {"-2147483649", 0}, {"99999999999999999999", 0}, {"4294969297", 0},
-        {"2001", 2001}, {"  2001", 2001}, {"-5", -5}, {"+5", 5}, {"007", 7},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-    };
-    for (const auto& r : rows)
-        EXPECT_EQ(str_to_int_def(r.text), r.value) << '"' << r.text << '"';
+    std::string out;
+    append_schedule_fields(out, midnight);
+    EXPECT_EQ(out, "2001,1,25,0,0");
 }
 
 // now() follows the clock a test sets, and the wall clock again after a reset.

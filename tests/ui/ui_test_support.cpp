@@ -1,10 +1,21 @@
 #include "ui_test_support.h"
 
-#include "ui/main/main_form.h"
-#include "ui/main/month_view.h"
+#include "day_editor.h"
+#include "main_window.h"
+#include "month_cells.h"
+#include "string_grid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -75,24 +86,90 @@ std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vect
     return visited;
 }
 
+main_controls::main_controls(const QWidget* w)
+    : pages(child<QTabWidget>(w, "pages"))
+    , calendar_page(child<QWidget>(w, "calendar_page"))
+    , memo_page(child<QWidget>(w, "memo_page"))
+    , tool_page(child<QWidget>(w, "tool_page"))
+    , memo(child<QPlainTextEdit>(w, "memo_edit"))
+    , memo_note(child<QLabel>(w, "memo_note"))
+    , about(child<QLabel>(w, "about_label"))
+    , caption(child<QLabel>(w, "month_caption"))
+    , save_button(child<QPushButton>(w, "save_button"))
+    , bulk_delete_button(child<QPushButton>(w, "bulk_delete_button"))
+    , this_month(child<QPushButton>(w, "this_month_button"))
+    , hide_times(child<QCheckBox>(w, "hide_times_box"))
+    , timer(child<QTimer>(w, "alarm_timer"))
+    , grid(child<davudor::string_grid>(w, "month_grid"))
+    , previous_year(child<QToolButton>(w, "previous_year_button"))
+    , previous_month(child<QToolButton>(w, "previous_month_button"))
+    , next_month(child<QToolButton>(w, "next_month_button"))
+    , next_year(child<QToolButton>(w, "next_year_button"))
+{
+}
+
+QString cell_of(const davudor::main_window& window, int day)
+{
+    const int k = davudor::cell_of_day(window.book().cells().start_offset, day);
+    const davudor::grid_cell cell = davudor::grid_cell_of(k);
+    return child<davudor::string_grid>(&window, "month_grid")->cell(cell.col, cell.row);
+}
+
+void double_click_cell(const davudor::main_window& window, int col, int row)
+{
+    auto* grid = child<davudor::string_grid>(&window, "month_grid");
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->cell_rect(col, row).center());
+}
+
+void double_click_day(const davudor::main_window& window, int day)
+{
+    const davudor::grid_cell cell = davudor::grid_cell_of(davudor::cell_of_day(window.book().cells().start_offset, day));
+    double_click_cell(window, cell.col, cell.row);
+}
+
+void add_through_editor(const davudor::main_window& window, int day, const char* hour, const char* minute,
+                        const QString& text, bool alarm, std::function<void()> before_add)
+{
+    when_modal_as<davudor::day_editor>([=](davudor::day_editor* e) {
+        child<QComboBox>(e, "hour_box")->setEditText(QString::fromUtf8(hour));
+        child<QComboBox>(e, "minute_box")->setEditText(QString::fromUtf8(minute));
+        child<QLineEdit>(e, "text_edit")->setText(text);
+        child<QCheckBox>(e, "alarm_box")->setChecked(alarm);
+        if (before_add)
+            before_add();
+        child<QPushButton>(e, "add_button")->click();
+    });
+    double_click_day(window, day);
+}
+
+void delete_through_editor(const davudor::main_window& window, int day, int row)
+{
+    when_modal_as<davudor::day_editor>([=](davudor::day_editor* e) {
+        child<QListWidget>(e, "entry_list")->setCurrentRow(row);
+        child<QPushButton>(e, "delete_button")->click();
+    });
+    double_click_day(window, day);
+}
+
 window_fixture::window_fixture(const std::string& schedule, davudor::TDateTime now)
     : clock(now)
 {
     davudor::set_clock([this] { return clock; });
     if (!schedule.empty())
         dir.write("schedule.txt", schedule);
-    form = std::make_unique<davudor::Tmain_form>(dir.path());
+    form = std::make_unique<davudor::main_window>(dir.path());
+    ui = std::make_unique<main_controls>(form.get());
     form->show();
 }
 
 window_fixture::~window_fixture()
 {
+    ui.reset();
     form.reset();
     davudor::reset_clock();
 }
 
 QString window_fixture::cell_of(int day) const
 {
-    const int k = davudor::cell_of_day(form->start_offset, day);
-    return form->calen->cell(davudor::cell_column(k), davudor::cell_row(k));
+    return ::cell_of(*form, day);
 }

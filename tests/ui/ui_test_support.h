@@ -2,7 +2,7 @@
 // on a modal window once it is open.
 #pragma once
 
-#include "datetime/datetime.h"
+#include "datetime.h"
 #include "temp_folder.h"
 
 #include <QString>
@@ -17,16 +17,62 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
 namespace davudor {
-class Tmain_form;
+class main_window;
+class string_grid;
 }
+
+// A named control of a window, as the user finds it there; a test failure when it is missing.
+template <typename T>
+T* child(const QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        ADD_FAILURE() << "no control " << name;
+    return found;
+}
+
+// The controls of a main window, found by their names.
+struct main_controls {
+    explicit main_controls(const QWidget* window);
+    QTabWidget* pages;
+    QWidget *calendar_page, *memo_page, *tool_page;
+    QPlainTextEdit* memo;
+    QLabel *memo_note, *about, *caption;
+    QPushButton *save_button, *bulk_delete_button, *this_month;
+    QCheckBox* hide_times;
+    QTimer* timer;
+    davudor::string_grid* grid;
+    QToolButton *previous_year, *previous_month, *next_month, *next_year;
+};
+
+// The text of a day's cell in the month a main window shows.
+QString cell_of(const davudor::main_window& window, int day);
+// Double-clicks the cell of a day of the month a main window shows, or any cell.
+void double_click_day(const davudor::main_window& window, int day);
+void double_click_cell(const davudor::main_window& window, int col, int row);
+// Adds an entry through the day editor as a user does: double-click the day, type the time and
+// the text, tick the alarm when asked, press 追加するぜ. before_add runs just before the press.
+void add_through_editor(const davudor::main_window& window, int day, const char* hour, const char* minute,
+                        const QString& text, bool alarm = false, std::function<void()> before_add = {});
+// Deletes the day's line at row through the day editor.
+void delete_through_editor(const davudor::main_window& window, int day, int row);
 
 // A shown main window on a temporary folder holding a crafted "schedule.txt", with now() at
 // `clock`, which the test may move.
 struct window_fixture {
     temp_folder dir;
     davudor::TDateTime clock;
-    std::unique_ptr<davudor::Tmain_form> form;
+    std::unique_ptr<davudor::main_window> form;
+    std::unique_ptr<main_controls> ui;
 
     window_fixture(const std::string& schedule, davudor::TDateTime now);
     ~window_fixture();

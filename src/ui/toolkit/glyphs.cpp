@@ -1,4 +1,4 @@
-#include "ui/toolkit/glyphs.h"
+#include "glyphs.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,6 +1,6 @@
-#include "ui/toolkit/modal_form.h"
+#include "modal_form.h"
 
-#include "ui/toolkit/toolkit.h"
+#include "toolkit.h"
 
 #include <QKeyEvent>
 #include <QLabel>

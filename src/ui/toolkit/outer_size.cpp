@@ -1,4 +1,4 @@
-#include "ui/toolkit/outer_size.h"
+#include "outer_size.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "ui/toolkit/string_grid.h"
+#include "string_grid.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

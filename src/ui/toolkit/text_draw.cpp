@@ -1,4 +1,4 @@
-#include "ui/toolkit/text_draw.h"
+#include "text_draw.h"
 
 #include <QFontMetrics>
 #include <QPainter>

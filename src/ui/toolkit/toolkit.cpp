@@ -1,6 +1,4 @@
-#include "ui/toolkit/toolkit.h"
-
-#include "datetime/datetime.h"
+#include "toolkit.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -60,16 +58,20 @@ QFont ui_font(bool proportional)
     return font;
 }
 
-QString error_message(int kind)
+namespace {
+
+QString message_text(message_kind kind)
 {
     switch (kind) {
-    case 1: return QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。");
-    case 2: return QString::fromUtf8("内容が書かれていません。");
-    case 3: return QString::fromUtf8("日付の指定が不正です。");
-    case 4: return QString::fromUtf8("データファイルを開けません");
-    default: return QStringLiteral("Unknown error");
+    case message_kind::store_full: return QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。");
+    case message_kind::no_text: return QString::fromUtf8("内容が書かれていません。");
+    case message_kind::invalid_date: return QString::fromUtf8("日付の指定が不正です。");
+    case message_kind::cannot_write: return QString::fromUtf8("データファイルを開けません");
     }
+    return {};
 }
+
+} // namespace
 
 void show_message(const QString& text)
 {
@@ -78,9 +80,9 @@ void show_message(const QString& text)
     box.exec();
 }
 
-void show_error(int kind, const QString& detail)
+void show_error(message_kind kind, const QString& detail)
 {
-    show_message(error_message(kind) + detail);
+    show_message(message_text(kind) + detail);
 }
 
 void show_exception(const QString& message)
@@ -101,15 +103,6 @@ bool confirm_quit_without_saving()
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == yes;
-}
-
-void run_handler(const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (const conversion_error& e) {
-        show_exception(QString::fromUtf8(e.what()));
-    }
 }
 
 } // namespace davudor

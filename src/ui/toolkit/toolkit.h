@@ -1,12 +1,10 @@
 // Our thin layer between the program and Qt: what the program expects of a window toolkit. The
-// message boxes, the error display and the one helper every event handler runs its body through,
-// the application title, and the program's fonts.
+// message boxes and the error display, the application title, and the program's fonts.
 #pragma once
 
 #include <QFont>
 #include <QString>
 
-#include <functional>
 
 class QWidget;
 
@@ -22,20 +20,21 @@ QString application_title();
 // 12 pixels high.
 QFont ui_font(bool proportional = true);
 
-// The four message kinds of the program; 5 and above read "Unknown error".
-QString error_message(int kind);
+// The program's four messages, each a fixed text to which a detail may be added.
+enum class message_kind {
+    store_full,   // "これ以上登録できません。不必要なデータを削除してください。"
+    no_text,      // "内容が書かれていません。"
+    invalid_date, // "日付の指定が不正です。"
+    cannot_write, // "データファイルを開けません"
+};
 // The simple message box: one OK button, no icon, centred on the primary screen, the application title.
 void show_message(const QString& text);
 // show_message with the message of a kind followed by the detail.
-void show_error(int kind, const QString& detail = QString());
+void show_error(message_kind kind, const QString& detail = QString());
 // The error display for a failure inside an event handler: stop icon, the application title, the
 // message followed by ".".
 void show_exception(const QString& message);
 // "このまま終了すると…" with はい(&Y) as default and キャンセル; true for はい.
 bool confirm_quit_without_saving();
-
-// Runs a handler's body. A date or time conversion error ends the body and is shown in the error
-// display; the program runs on.
-void run_handler(const std::function<void()>& body);
 
 } // namespace davudor

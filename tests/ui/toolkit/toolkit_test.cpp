@@ -1,8 +1,7 @@
-#include "ui/toolkit/string_grid.h"
-#include "ui/toolkit/text_draw.h"
-#include "ui/toolkit/toolkit.h"
+#include "string_grid.h"
+#include "text_draw.h"
+#include "toolkit.h"
 
-#include "datetime/datetime.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -33,23 +32,12 @@ TEST(Toolkit, ApplicationTitle)
         EXPECT_EQ(application_title_for(QString::fromUtf8(r.path)), QString::fromUtf8(r.title)) << r.path;
 }
 
-// The four message kinds; anything above reads "Unknown error".
-TEST(Toolkit, ErrorMessages)
-{
-    EXPECT_EQ(error_message(1), QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。"));
-    EXPECT_EQ(error_message(2), QString::fromUtf8("内容が書かれていません。"));
-    EXPECT_EQ(error_message(3), QString::fromUtf8("日付の指定が不正です。"));
-    EXPECT_EQ(error_message(4), QString::fromUtf8("データファイルを開けません"));
-    EXPECT_EQ(error_message(5), QStringLiteral("Unknown error"));
-    EXPECT_EQ(error_message(77), QStringLiteral("Unknown error"));
-}
-
 // show_error: one OK button, no icon, the application title as caption.
 TEST(Toolkit, ShowErrorBox)
 {
     seen_box seen;
     answer_box(seen);
-    show_error(2, QString());
+    show_error(message_kind::no_text);
     EXPECT_EQ(seen.title, application_title());
     EXPECT_EQ(seen.text, QString::fromUtf8("内容が書かれていません。"));
     EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
@@ -77,22 +65,6 @@ TEST(Toolkit, ConfirmQuit)
     EXPECT_FALSE(confirm_quit_without_saving());
     when_modal([](QWidget* box) { box->close(); });
     EXPECT_FALSE(confirm_quit_without_saving());
-}
-
-// A conversion error ends the handler's body and shows the error display; the rest does not run.
-TEST(Toolkit, RunHandlerShowsConversionErrors)
-{
-    seen_box seen;
-    answer_box(seen);
-    bool after = false;
-    run_handler([&] {
-        encode_date(2001, 2, 30);
-        after = true;
-    });
-    EXPECT_FALSE(after);
-    EXPECT_EQ(seen.text, QString::fromUtf8("日付に変換できない値が渡されました."));
-    EXPECT_EQ(seen.icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.title, application_title());
 }
 
 // "&" underlines the next character, "&&" shows one "&", "\n" is the only line break.

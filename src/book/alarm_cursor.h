@@ -1,0 +1,48 @@
+// The pending-alarm cursor, free of widgets: which entry is the next alarm, and what one timer
+// tick announces.
+#pragma once
+
+#include "schedule_store.h"
+#include "datetime.h"
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace davudor {
+
+// 0.007 days (604.8 seconds): an alarm entry this long past still counts as pending, and one is
+// announced at the first tick that comes less than this long before it.
+inline constexpr double ALARM_MARGIN = 0.007;
+
+// The entries already announced during this run, each by its date and time, alarm flag and text:
+// one the user has closed never comes back, whatever is added or deleted around it.
+class announced_entries {
+public:
+    bool contains(const schedule_item& item) const { return keys_.count(key_of(item)) > 0; }
+    void add(const schedule_item& item) { keys_.insert(key_of(item)); }
+
+private:
+    using key = std::tuple<TDateTime, std::int8_t, std::string>;
+    static key key_of(const schedule_item& item) { return {item.date_time, item.alarm, item.text}; }
+    std::set<key> keys_;
+};
+
+// The first entry after t − ALARM_MARGIN whose alarm flag is exactly 1 and that has not been
+// announced yet, or -1 when there is none.
+int find_next_alarm(const schedule_store& store, TDateTime t, const announced_entries& announced = {});
+
+// What one timer tick does with the cursor at alarm_index when the limit is now + ALARM_MARGIN.
+struct alarm_decision {
+    bool announce = false;
+    std::vector<int> listed; // every entry from the cursor up to the limit, whatever its flag
+    int next_index = -1;     // where the cursor goes after an announcement
+};
+// The entries listed are those from the cursor before the limit that were not announced before;
+// the cursor then moves on to the next entry whose alarm flag is 1 and that was not announced, or
+// past the last entry, so an entry without the flag never opens a window by itself.
+alarm_decision decide_alarm(const schedule_store& store, int alarm_index, TDateTime limit,
+                            const announced_entries& announced = {});
+
+} // namespace davudor

@@ -1,0 +1,118 @@
+#include "schedule_book.h"
+
+#include "date_formats.h"
+
+namespace davudor {
+
+namespace {
+
+TDateTime first_of_month(TDateTime t)
+{
+    const date_parts d = decode_date(t);
+    return encode_date(d.year, d.month, 1);
+}
+
+} // namespace
+
+schedule_book::schedule_book(QString folder)
+    : files_(std::move(folder))
+{
+}
+
+load_report schedule_book::open(TDateTime today)
+{
+    shown_month_ = first_of_month(today);
+    store_.clear();
+    load_report report = files_.load_data(store_);
+    refill();
+    alarm_cursor_ = find_next_alarm(store_, today, announced_);
+    return report;
+}
+
+void schedule_book::refill()
+{
+    month_cells partial;
+    try {
+        cells_ = fill_month(store_, shown_month_, !hide_times_, files_.schedule_charset(), &partial);
+    } catch (const conversion_error&) {
+        cells_ = partial; // December 9999: its day numbers, without entries
+        if (listener_)
+            listener_();
+        throw;
+    }
+    if (listener_)
+        listener_();
+}
+
+void schedule_book::show_month_of(TDateTime t)
+{
+    shown_month_ = first_of_month(t);
+    refill();
+}
+
+void schedule_book::move_months(int months)
+{
+    shown_month_ = add_months(shown_month_, months); // throws before anything changes
+    refill();
+}
+
+void schedule_book::set_hide_times(bool hide)
+{
+    hide_times_ = hide;
+    refill();
+}
+
+void schedule_book::entries_changed(TDateTime now)
+{
+    alarm_cursor_ = find_next_alarm(store_, now, announced_);
+    refill();
+}
+
+day_entries schedule_book::entries_of_day(TDateTime day) const
+{
+    day_entries result{day, store_.first_at_or_after(day), {}};
+    for (int i = result.first_index; i < store_.schedule_count() && store_[i].date_time < day + 1.0; ++i)
+        result.lines << timed_line(store_[i], files_.schedule_charset());
+    return result;
+}
+
+insert_result schedule_book::add_entry(std::string_view text, std::int8_t alarm, TDateTime date_time, TDateTime now)
+{
+    const insert_result result = store_.insert(text, alarm, date_time);
+    if (result == insert_result::done)
+        entries_changed(now);
+    return result;
+}
+
+void schedule_book::delete_entry(int index, TDateTime now)
+{
+    store_.remove_at(index);
+    entries_changed(now);
+}
+
+int schedule_book::delete_before(TDateTime cutoff, TDateTime now)
+{
+    const int removed = store_.remove_before(cutoff);
+    if (removed > 0)
+        entries_changed(now);
+    return removed;
+}
+
+std::optional<announcement> schedule_book::tick(TDateTime now)
+{
+    if (!alarm_pending())
+        return std::nullopt;
+    const TDateTime limit = now + ALARM_MARGIN;
+    const alarm_decision decision = decide_alarm(store_, alarm_cursor_, limit, announced_);
+    alarm_cursor_ = decision.next_index;
+    if (!decision.announce)
+        return std::nullopt;
+    announcement a{QString::fromUtf8(day_caption(limit)), {}};
+    for (const int i : decision.listed) {
+        announced_.add(store_[i]);
+        a.lines << timed_line(store_[i], files_.schedule_charset());
+    }
+    return a;
+}
+
+} // namespace davudor

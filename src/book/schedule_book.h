@@ -1,0 +1,94 @@
+// The schedule book without its windows: the entries and their files, the month on show with its
+// cells, and the pending alarm. Its operations are what a user does; it tells its one listener
+// when what it shows has changed, and the windows redraw from it.
+#pragma once
+
+#include "alarm_cursor.h"
+#include "data_files.h"
+#include "month_cells.h"
+#include "schedule_store.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace davudor {
+
+// What an alarm tick asks the windows to announce.
+struct announcement {
+    QString date;      // "2001年 1月 24日": the day of the tick's limit
+    QStringList lines; // "9:05 meeting", one per entry due
+};
+
+// What is left on screen for a day the user opens: the day, and its entries in store order.
+struct day_entries {
+    TDateTime day;     // 00:00 of the day
+    int first_index;   // the store index of the first line
+    QStringList lines; // "9:05 meeting"
+};
+
+class schedule_book {
+public:
+    // The data files live in folder; the program passes its working directory.
+    explicit schedule_book(QString folder);
+
+    // Called after every change of what the book shows: the month's caption and cells.
+    void set_listener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+    // Start-up: shows the month of today, reads the schedule and the memo, computes the cells and
+    // the pending alarm. What went wrong comes back for the windows to tell.
+    load_report open(TDateTime today);
+    std::vector<settings_line> read_settings() const { return files_.read_settings(); }
+    void write_settings(const window_geometry& geometry, int time_display_state) const
+    {
+        files_.write_settings(geometry, time_display_state);
+    }
+
+    // What the windows show.
+    const schedule_store& entries() const { return store_; }
+    TDateTime shown_month() const { return shown_month_; } // the first day at 00:00
+    const month_cells& cells() const { return cells_; }
+    bool hide_times() const { return hide_times_; }
+    text_charset charset() const { return files_.schedule_charset(); }
+    // The index of the pending alarm entry; -1 or the entry count when none is pending.
+    int alarm_cursor() const { return alarm_cursor_; }
+    bool alarm_pending() const { return alarm_cursor_ != -1 && alarm_cursor_ < store_.schedule_count(); }
+
+    // Navigation. A step beyond the years 1..9999 throws conversion_error and changes nothing;
+    // December 9999 is shown with its day numbers, then throws (it has no following month).
+    void show_month_of(TDateTime t);
+    void move_months(int months);
+    void set_hide_times(bool hide);
+
+    // Editing. Each change recomputes the pending alarm and the cells.
+    day_entries entries_of_day(TDateTime day) const;
+    insert_result add_entry(std::string_view text, std::int8_t alarm, TDateTime date_time, TDateTime now);
+    void delete_entry(int index, TDateTime now);
+    // Removes every entry before 00:00 of the cutoff day; how many went.
+    int delete_before(TDateTime cutoff, TDateTime now);
+
+    // One alarm check at now: what to announce, if anything. An entry announced once is not
+    // announced again during this run.
+    std::optional<announcement> tick(TDateTime now);
+
+    // Writes the schedule and the memo.
+    save_result save(const QString& memo_text) { return files_.save_data(store_, memo_text); }
+
+private:
+    void entries_changed(TDateTime now);
+    void refill();
+
+    schedule_store store_;
+    data_files files_;
+    TDateTime shown_month_ = 0.0;
+    bool hide_times_ = false;
+    month_cells cells_;
+    int alarm_cursor_ = -1;
+    announced_entries announced_;
+    std::function<void()> listener_;
+};
+
+} // namespace davudor

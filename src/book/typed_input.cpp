@@ -1,0 +1,47 @@
+#include "typed_input.h"
+
+#include "number_text.h"
+
+namespace davudor {
+
+bool year_can_hold_entries(int year)
+{
+    return year >= FIRST_ENTRY_YEAR && year <= LAST_ENTRY_YEAR;
+}
+
+QString single_line(const QString& typed)
+{
+    QString line = typed;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.replace(QChar(u'\r'), QChar(u' '));
+    line.replace(QChar(u'\n'), QChar(u' '));
+    return line;
+}
+
+entry_text entry_text_for(const QString& typed, text_charset charset)
+{
+    const encoded_text encoded = encode_text(single_line(typed), charset);
+    return {encoded.ok, encoded.bytes, encoded.unrepresentable};
+}
+
+std::uint16_t time_field(const QString& typed)
+{
+    return static_cast<std::uint16_t>(atol_like(typed.toUtf8().toStdString()));
+}
+
+TDateTime typed_time(const QString& hour, const QString& minute)
+{
+    return encode_time(time_field(hour), time_field(minute), 0, 0);
+}
+
+std::optional<date_parts> typed_cutoff(const QString& year, const QString& month, const QString& day)
+{
+    const int y = str_to_int_def(year.toStdString());
+    const int m = str_to_int_def(month.toStdString());
+    const int d = str_to_int_def(day.toStdString());
+    if (!(y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31))
+        return std::nullopt;
+    return date_parts{y, m, d};
+}
+
+} // namespace davudor

@@ -1,0 +1,16 @@
+# Fails when a source of the date helpers, the data files or the book includes Qt Widgets or
+# Qt Gui, or anything of the windows. Run as: cmake -DSOURCE_DIR=src -P check_layers.cmake
+set(forbidden "#[ \t]*include[ \t]*[<\"](QtWidgets/|QtGui/|ui/|Q(Widget|Application|GuiApplication|Painter|Pixmap|Image|Font|FontMetrics|Color|Icon|Screen|Dialog|Label|PushButton|LineEdit|ComboBox|ListWidget|CheckBox|TabWidget|PlainTextEdit|MessageBox)[\">])")
+set(found "")
+foreach(layer datetime data book)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "${forbidden}")
+    foreach(line ${lines})
+      string(APPEND found "\n  ${source}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Window code included below the windows:${found}")
+endif()

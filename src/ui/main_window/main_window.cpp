@@ -1,0 +1,442 @@
+#include "main_window.h"
+
+#include "alarm_window.h"
+#include "glyphs.h"
+#include "main_layout.h"
+#include "outer_size.h"
+#include "run_handler.h"
+#include "text_draw.h"
+#include "toolkit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace davudor {
+
+namespace {
+
+// Heading colours of the grid.
+const QColor SUNDAY_HEADING(255, 0, 74);
+const QColor SATURDAY_HEADING(0, 164, 255);
+
+QToolButton* image_button(QWidget* parent, const char* name, int triangles, bool left, QSize size, QSize picture)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(triangle_glyph(triangles, left, picture.width(), picture.height()));
+    button->setIconSize(picture);
+    button->setFixedSize(size);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// Why a data file could not be read, as the error display words it.
+QString read_failure_text(read_outcome::cause why, const QString& system_error)
+{
+    switch (why) {
+    case read_outcome::cause::not_regular: return QString::fromUtf8("通常のファイルではありません");
+    case read_outcome::cause::too_large:
+        return QString::fromUtf8("%1 MB を超える大きさです").arg(MAX_DATA_FILE_BYTES >> 20);
+    case read_outcome::cause::read_failed:
+    case read_outcome::cause::none: break;
+    }
+    return system_error;
+}
+
+} // namespace
+
+QSize clamp_outer_size(QSize requested, QSize available)
+{
+    const int max_w = std::max(available.width(), MIN_WINDOW_SIZE.width());
+    const int max_h = std::max(available.height(), MIN_WINDOW_SIZE.height());
+    return {std::clamp(requested.width(), MIN_WINDOW_SIZE.width(), max_w),
+            std::clamp(requested.height(), MIN_WINDOW_SIZE.height(), max_h)};
+}
+
+main_window::main_window(const QString& folder, QWidget* parent)
+    : QWidget(parent)
+    , book_(folder)
+{
+    build_controls();
+    book_.set_listener([this] { show_book(); });
+    start_up();
+}
+
+void main_window::build_controls()
+{
+    setObjectName(QStringLiteral("main_window"));
+    setWindowTitle(QStringLiteral("Davudor"));
+    setFont(ui_font());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    setMinimumSize(MIN_WINDOW_SIZE);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->setTabPosition(QTabWidget::South);
+    pages_->setFocusPolicy(Qt::StrongFocus);
+
+    calendar_page_ = new QWidget;
+    calendar_page_->setObjectName(QStringLiteral("calendar_page"));
+    memo_page_ = new QWidget;
+    memo_page_->setObjectName(QStringLiteral("memo_page"));
+    tool_page_ = new QWidget;
+    tool_page_->setObjectName(QStringLiteral("tool_page"));
+    pages_->addTab(calendar_page_, QString::fromUtf8("予定表"));
+    pages_->addTab(memo_page_, QString::fromUtf8("メモ"));
+    pages_->addTab(tool_page_, QString::fromUtf8("機能"));
+
+    // The calendar page: navigation above the grid.
+    month_caption_ = new QLabel(calendar_page_);
+    month_caption_->setObjectName(QStringLiteral("month_caption"));
+    month_caption_->setAlignment(Qt::AlignCenter);
+    this_month_button_ = new QPushButton(QString::fromUtf8("今月"), calendar_page_);
+    this_month_button_->setObjectName(QStringLiteral("this_month_button"));
+    this_month_button_->setFixedSize(37, 17);
+    this_month_button_->setFocusPolicy(Qt::TabFocus);
+    previous_year_button_ = image_button(calendar_page_, "previous_year_button", 2, true, {16, 16}, {12, 12});
+    previous_month_button_ = image_button(calendar_page_, "previous_month_button", 1, true, {16, 16}, {12, 12});
+    next_month_button_ = image_button(calendar_page_, "next_month_button", 1, false, {16, 16}, {12, 12});
+    next_year_button_ = image_button(calendar_page_, "next_year_button", 2, false, {17, 16}, {13, 12});
+
+    month_grid_ = new string_grid(7, 7, 1, calendar_page_);
+    month_grid_->setObjectName(QStringLiteral("month_grid"));
+    month_grid_->set_line_colours(Qt::black, QColor(192, 192, 192));
+    month_grid_->set_draw_cell([this](QPainter& p, int col, int row, const QRect& r, cell_state s) { paint_cell(p, col, row, r, s); });
+    QFont grid_font = ui_font(false);
+    grid_font.setFixedPitch(false);
+    // Crisp at 12 pixels: stems on whole pixels, without the grey of anti-aliasing.
+    grid_font.setHintingPreference(QFont::PreferFullHinting);
+    grid_font.setStyleStrategy(QFont::NoAntialias);
+    month_grid_->setFont(grid_font);
+    const char* headings[7] = {"日", "月", "火", "水", "木", "金", "土"};
+    for (int col = 0; col < 7; ++col)
+        month_grid_->set_cell(col, 0, QString::fromUtf8(headings[col]));
+
+    // The memo page.
+    memo_edit_ = new QPlainTextEdit(memo_page_);
+    memo_edit_->setObjectName(QStringLiteral("memo_edit"));
+    memo_edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_note_ = new QLabel(memo_page_);
+    memo_note_->setObjectName(QStringLiteral("memo_note"));
+    memo_note_->setWordWrap(true);
+    memo_note_->hide();
+
+    // The tool page.
+    about_label_ = new QLabel(QString::fromUtf8("Davudor スケジュール帳"), tool_page_);
+    about_label_->setObjectName(QStringLiteral("about_label"));
+    about_label_->move(8, 0);
+    about_label_->adjustSize();
+    save_button_ = new QPushButton(QString::fromUtf8("さりげにデータを保存"), tool_page_);
+    save_button_->setObjectName(QStringLiteral("save_button"));
+    save_button_->setGeometry(8, 24, 173, 25);
+    bulk_delete_button_ = new QPushButton(QString::fromUtf8("スケジュールをまとめて削除"), tool_page_);
+    bulk_delete_button_->setObjectName(QStringLiteral("bulk_delete_button"));
+    bulk_delete_button_->setGeometry(8, 60, 173, 25);
+
+    // On the form itself, beside the tabs at the bottom.
+    hide_times_box_ = new QCheckBox(QString::fromUtf8("時刻非表示"), this);
+    hide_times_box_->setObjectName(QStringLiteral("hide_times_box"));
+    hide_times_box_->setFixedSize(81, 17);
+    hide_times_box_->raise();
+
+    alarm_timer_ = new QTimer(this);
+    alarm_timer_->setObjectName(QStringLiteral("alarm_timer"));
+    alarm_timer_->setInterval(ALARM_CHECK_INTERVAL_MS);
+
+    auto handle = [this](void (main_window::*handler)()) { return [this, handler] { run_handler([this, handler] { (this->*handler)(); }); }; };
+    connect(hide_times_box_, &QCheckBox::stateChanged, this, handle(&main_window::hide_times_toggled));
+    connect(this_month_button_, &QPushButton::clicked, this, handle(&main_window::show_current_month));
+    connect(previous_year_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(-12); }); });
+    connect(previous_month_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(-1); }); });
+    connect(next_month_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(1); }); });
+    connect(next_year_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(12); }); });
+    connect(save_button_, &QPushButton::clicked, this, [this] { save(); });
+    connect(month_grid_, &string_grid::cell_double_clicked, this,
+            [this](int col, int row) { run_handler([this, col, row] { open_day(col, row); }); });
+    connect(bulk_delete_button_, &QPushButton::clicked, this, handle(&main_window::open_bulk_delete));
+    connect(alarm_timer_, &QTimer::timeout, this, handle(&main_window::check_alarm));
+
+    for (QWidget* page : {calendar_page_, tool_page_, memo_page_})
+        page->installEventFilter(this);
+    pages_->setFocus();
+}
+
+void main_window::start_up()
+{
+    run_handler([this] {
+        alarm_timer_->stop();
+        apply_settings();
+        const load_report report = book_.open(now());
+        if (report.memo.ok())
+            memo_edit_->setPlainText(report.memo.text);
+        else
+            show_memo_load_error(report.memo);
+        tell_about_schedule_file(report);
+        alarm_timer_->start();
+    });
+}
+
+void main_window::apply_settings()
+{
+    for (const settings_line& line : book_.read_settings()) {
+        if (line.what == settings_line::kind::time_display) {
+            hide_times_box_->setCheckState(line.time_display_state == 1 ? Qt::Checked : Qt::Unchecked);
+        } else {
+            // The window system chooses the position; only the size is taken.
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QSize available = screen ? screen->availableGeometry().size() : QSize(1 << 15, 1 << 15);
+            requested_outer_ = clamp_outer_size({line.geometry.width, line.geometry.height}, available);
+        }
+    }
+    give_outer_size(this, requested_outer_);
+}
+void main_window::show_memo_load_error(const memo_load_result& memo)
+{
+    // The memo stays visible but read-only, and "memo.txt" is left as it is for this run.
+    memo_edit_->setPlainText(memo.text);
+    memo_edit_->setReadOnly(true);
+    const QString why = memo.state == memo_load_result::status::invalid_bytes
+                            ? QString::fromUtf8("文字コードが正しくありません")
+                            : read_failure_text(memo.why, memo.error);
+    memo_note_->setText(QString::fromUtf8("memo.txt を読み込めなかったため、メモは読み取り専用です。"
+                                         "このまま終了しても memo.txt は書き換えません。"));
+    memo_note_->show();
+    show_exception(QString::fromUtf8("memo.txt を読み込めません (") + why
+                   + QString::fromUtf8(")。メモは読み取り専用で開き、memo.txt は保存しません"));
+}
+
+void main_window::tell_about_schedule_file(const load_report& report)
+{
+    if (report.schedule_unreadable) {
+        const QString why = read_failure_text(report.schedule_why, report.schedule_error);
+        schedule_kept_reason_ = QString::fromUtf8("schedule.txt は起動したときに読み込めなかったため、書き換えません");
+        show_exception(QString::fromUtf8("schedule.txt を読み込めません (") + why
+                       + QString::fromUtf8(")。予定を読み込まずに開き、終了するまで schedule.txt は書き換えません"));
+    }
+    if (report.set_aside > 0 && !report.backup_name.isEmpty()) {
+        show_message(QString::fromUtf8("schedule.txt の %1 行は読み込めなかったため、予定表には入っていません。\n"
+                                       "元のファイルをそのまま %2 に残しました。")
+                         .arg(report.set_aside)
+                         .arg(report.backup_name));
+    } else if (report.set_aside > 0) {
+        schedule_kept_reason_ = QString::fromUtf8("schedule.txt のバックアップを作れなかったため、書き換えません");
+        show_exception(QString::fromUtf8("schedule.txt の %1 行は読み込めませんでした。元のファイルを残すバックアップを"
+                                         "作れないため (%2)、終了するまで schedule.txt は書き換えません")
+                           .arg(report.set_aside)
+                           .arg(report.backup_error));
+    }
+    if (!report.leftovers.isEmpty()) {
+        show_message(QString::fromUtf8("保存の途中で止まったときのファイルが残っています。\n%1\n"
+                                       "今のファイルと中身が違うため、消さずに残しました。中身を確かめてください。")
+                         .arg(report.leftovers.join(QLatin1Char('\n'))));
+    }
+}
+
+void main_window::show_book()
+{
+    const month_cells& cells = book_.cells();
+    month_caption_->setText(cells.caption);
+    month_caption_->adjustSize(); // keeps its left edge until the next resize centres it
+    for (int k = 0; k < CALENDAR_CELLS; ++k) {
+        const grid_cell cell = grid_cell_of(k);
+        month_grid_->set_cell(cell.col, cell.row, cells.text[static_cast<std::size_t>(k)]);
+    }
+}
+
+void main_window::paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state)
+{
+    QColor background = month_grid_->palette().color(QPalette::Base);
+    if (row == 0 && col == 0)
+        background = SUNDAY_HEADING;
+    else if (row == 0 && col == 6)
+        background = SATURDAY_HEADING;
+    painter.fillRect(rect, background);
+    if (state.focused) {
+        // The standard focus mark: dots one pixel on, one pixel off.
+        QPen dots(Qt::black, 1, Qt::CustomDashLine);
+        dots.setDashPattern({1.0, 1.0});
+        painter.setPen(dots);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+    const QRect text_rect = rect.adjusted(2, 2, -2, -2);
+    painter.setFont(month_grid_->font());
+    painter.setPen(month_grid_->palette().color(QPalette::Text));
+    cell_texts_.draw(painter, text_rect, month_grid_->cell(col, row), row == 0 ? text_align::centre : text_align::edit_control);
+}
+
+void main_window::hide_times_toggled()
+{
+    book_.set_hide_times(hide_times_box_->checkState() != Qt::Unchecked);
+}
+
+void main_window::move_months(int months)
+{
+    book_.move_months(months);
+}
+
+void main_window::show_current_month()
+{
+    book_.show_month_of(now());
+}
+
+void main_window::check_alarm()
+{
+    if (!book_.alarm_pending())
+        return;
+    alarm_timer_->stop();
+    if (const std::optional<announcement> due = book_.tick(now())) {
+        alarm_window window(this, due->date, due->lines);
+        window.exec();
+    }
+    alarm_timer_->start();
+}
+
+void main_window::change_entries(const std::function<void()>& change)
+{
+    alarm_timer_->stop();
+    change();
+    alarm_timer_->start();
+    save();
+}
+
+QString main_window::memo_text() const
+{
+    // The document's own characters: the plain-text export would turn a no-break space into a
+    // blank and a line separator into a line break. Only the breaks between paragraphs are lines.
+    QString text = memo_edit_->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+bool main_window::save()
+{
+    const save_result r = book_.save(memo_text());
+    switch (r.schedule) {
+    case save_result::schedule_failure::none: break;
+    case save_result::schedule_failure::not_written:
+        show_error(message_kind::cannot_write, QLatin1Char('\n') + r.schedule_error);
+        break;
+    case save_result::schedule_failure::kept_as_is:
+        show_error(message_kind::cannot_write, QLatin1Char('\n') + schedule_kept_reason_);
+        break;
+    }
+    if (r.memo_failed)
+        show_exception(QString::fromUtf8("ファイル memo.txt を作成できません。\n") + r.memo_error);
+    return r.ok();
+}
+
+void main_window::write_settings()
+{
+    const QRect outer = frameGeometry();
+    // The box's state as the file keeps it: 0 unchecked, 1 checked, 2 grayed.
+    const int state = hide_times_box_->checkState() == Qt::Checked            ? 1
+                      : hide_times_box_->checkState() == Qt::PartiallyChecked ? 2
+                                                                              : 0;
+    book_.write_settings({outer.left(), outer.top(), outer.width(), outer.height()}, state);
+}
+
+bool main_window::may_close()
+{
+    const bool saved = save();
+    write_settings();
+    return saved || confirm_quit_without_saving();
+}
+
+void main_window::save_and_quit()
+{
+    if (ending_session_)
+        return;
+    ending_session_ = true;
+    alarm_timer_->stop();
+    // No window can tell the user now: what failed goes to standard error.
+    const save_result r = book_.save(memo_text());
+    auto tell = [](const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); };
+    if (r.schedule == save_result::schedule_failure::not_written)
+        tell(QString::fromUtf8("schedule.txt を保存できません: ") + r.schedule_error);
+    else if (r.schedule == save_result::schedule_failure::kept_as_is)
+        tell(QString::fromUtf8("schedule.txt を保存していません: ") + schedule_kept_reason_);
+    if (r.memo_failed)
+        tell(QString::fromUtf8("memo.txt を保存できません: ") + r.memo_error);
+    write_settings();
+    QCoreApplication::exit(0);
+}
+
+void main_window::closeEvent(QCloseEvent* event)
+{
+    if (ending_session_ || may_close())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void main_window::lay_out()
+{
+    pages_->setGeometry(0, 0, width(), height());
+    memo_note_->setGeometry(4, 0, memo_page_->width() - 8, 32);
+    const int note_height = memo_note_->isHidden() ? 0 : memo_note_->height();
+    memo_edit_->setGeometry(0, note_height, memo_page_->width(), memo_page_->height() - note_height);
+
+    main_layout_input in{};
+    in.page_client = calendar_page_->size();
+    in.form_client = size();
+    in.tool_page_client = tool_page_->size();
+    in.this_month_width = this_month_button_->width();
+    in.previous_year_width = previous_year_button_->width();
+    in.previous_month_width = previous_month_button_->width();
+    in.next_month_width = next_month_button_->width();
+    in.next_year_width = next_year_button_->width();
+    in.caption_width = month_caption_->width();
+    in.hide_times_box = hide_times_box_->size();
+    in.about_width = about_label_->width();
+    const main_layout l = compute_main_layout(in);
+
+    month_grid_->setGeometry(l.grid);
+    month_grid_->set_row_height(0, 15);
+    for (int row = 1; row <= 5; ++row)
+        month_grid_->set_row_height(row, std::max(0, l.row_height));
+    month_grid_->set_row_height(6, std::max(0, l.last_row_height));
+    for (int col = 0; col <= 5; ++col)
+        month_grid_->set_col_width(col, std::max(0, l.col_width));
+    month_grid_->set_col_width(6, std::max(0, l.last_col_width));
+    this_month_button_->move(4, 0);
+    previous_year_button_->move(l.previous_year_left, 0);
+    previous_month_button_->move(l.previous_month_left, 0);
+    next_year_button_->move(l.next_year_left, 0);
+    next_month_button_->move(l.next_month_left, 0);
+    month_caption_->move(l.caption_left, 0);
+    hide_times_box_->move(l.hide_times_box);
+    hide_times_box_->raise();
+    about_label_->move(l.about_left, about_label_->y());
+}
+
+bool main_window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == calendar_page_ || watched == tool_page_ || watched == memo_page_))
+        lay_out();
+    return QWidget::eventFilter(watched, event);
+}
+
+void main_window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    lay_out();
+}
+
+} // namespace davudor

@@ -1,0 +1,110 @@
+// The main window: start-up and closing, the month grid and its navigation, the memo and the
+// tool page, and the window's layout. It keeps the schedule book private, forwards what the user
+// does to it and redraws when the book says something changed.
+#pragma once
+
+#include "schedule_book.h"
+#include "string_grid.h"
+#include "text_draw.h"
+
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace davudor {
+
+inline constexpr int ALARM_CHECK_INTERVAL_MS = 60000;
+inline constexpr QSize DESIGN_OUTER_SIZE{620, 469};
+// The smallest inner size at which no controls overlap, measured with the widest month caption.
+// The window cannot be made smaller, and a size read from the settings file is not taken below it.
+inline constexpr QSize MIN_WINDOW_SIZE{255, 112};
+
+// The outer size the window opens at for a width and height read from the settings file: clamped
+// between the minimum and the screen's available size.
+QSize clamp_outer_size(QSize requested, QSize available);
+
+class main_window : public QWidget {
+    Q_OBJECT
+public:
+    // The data files live in folder; the program passes its working directory.
+    explicit main_window(const QString& folder, QWidget* parent = nullptr);
+
+    // The book as it stands, to read.
+    const schedule_book& book() const { return book_; }
+
+    // One alarm check, as the minute timer runs it.
+    void check_alarm();
+    // The desktop session is ending or a signal asks the program to stop: save without asking.
+    void save_and_quit();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_controls();
+    void start_up();
+    void apply_settings();
+    void show_memo_load_error(const memo_load_result& memo);
+    void tell_about_schedule_file(const load_report& report);
+    void show_book(); // redraws the caption and the cells from the book
+    void paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state);
+    void lay_out();
+
+    // Handlers.
+    void open_day(int col, int row);
+    void open_bulk_delete();
+    void show_current_month();
+    void move_months(int months);
+    void hide_times_toggled();
+
+    // Every change of the entries: the alarm timer stops around it (starting again begins a fresh
+    // minute), the book recomputes the pending alarm and its cells, the window redraws, and the
+    // data files are saved.
+    void change_entries(const std::function<void()>& change);
+    // Saves the schedule and the memo, showing what failed; false when something was not saved.
+    bool save();
+    void write_settings();
+    // True when the window may close.
+    bool may_close();
+    // The memo's text as the user sees it, with "\n" between its lines.
+    QString memo_text() const;
+
+    schedule_book book_;
+
+    QTabWidget* pages_;
+    QWidget* calendar_page_;
+    QWidget* memo_page_;
+    QWidget* tool_page_;
+    QPlainTextEdit* memo_edit_;
+    QLabel* memo_note_; // shown only when "memo.txt" could not be read
+    QLabel* about_label_;
+    QPushButton* save_button_;
+    QPushButton* bulk_delete_button_;
+    QCheckBox* hide_times_box_;
+    QTimer* alarm_timer_;
+    string_grid* month_grid_;
+    QLabel* month_caption_;
+    QPushButton* this_month_button_;
+    QToolButton* previous_year_button_;
+    QToolButton* previous_month_button_;
+    QToolButton* next_month_button_;
+    QToolButton* next_year_button_;
+
+    QSize requested_outer_ = DESIGN_OUTER_SIZE;
+    cell_text_cache cell_texts_;
+    bool ending_session_ = false;
+    QString schedule_kept_reason_; // why "schedule.txt" is not written during this run
+};
+
+} // namespace davudor

@@ -1,0 +1,101 @@
+// The main window's editing handlers: the day editor on a double-click and the bulk delete.
+#include "main_window.h"
+
+#include "bulk_delete_dialog.h"
+#include "date_formats.h"
+#include "day_editor.h"
+#include "toolkit.h"
+#include "typed_input.h"
+
+namespace davudor {
+
+namespace {
+
+QString years_message()
+{
+    return QString::fromUtf8("予定を登録できるのは %1年から %2年までの日です。").arg(FIRST_ENTRY_YEAR).arg(LAST_ENTRY_YEAR);
+}
+
+// Says which character the schedule file cannot hold.
+QString unrepresentable_message(char32_t c)
+{
+    const QString character = QString::fromUcs4(&c, 1);
+    const QString code = QStringLiteral("U+") + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    return QString::fromUtf8("「%1」(%2) は schedule.txt の文字コード (Shift_JIS) で保存できません。"
+                             "この文字を別の文字に置き換えてください。")
+        .arg(character, code);
+}
+
+} // namespace
+
+void main_window::open_day(int col, int row)
+{
+    if (row == 0)
+        return;
+    const month_cells& cells = book_.cells();
+    const int day = day_of_cell(cells.start_offset, cells.month_days, cell_number({col, row}));
+    if (day == 0) {
+        move_months(cell_number({col, row}) < cells.start_offset ? -1 : 1);
+        return;
+    }
+    if (book_.entries().schedule_count() >= MAX_SCHEDULE) {
+        show_error(message_kind::store_full);
+        return;
+    }
+    const date_parts month = decode_date(book_.shown_month());
+    if (!year_can_hold_entries(month.year)) {
+        show_message(years_message());
+        return;
+    }
+    const day_entries shown = book_.entries_of_day(encode_date(month.year, month.month, day));
+    const text_charset charset = book_.charset();
+    day_editor editor(this, QString::fromUtf8(day_caption(shown.day)), shown.lines, [charset](const QString& typed) {
+        const entry_text text = entry_text_for(typed, charset);
+        if (!text.ok)
+            show_message(unrepresentable_message(text.unrepresentable));
+        return text.ok;
+    });
+    const std::optional<day_editor_answer> answer = editor.ask();
+    if (!answer)
+        return;
+    if (answer->what == day_editor_answer::action::add) {
+        const TDateTime when = shown.day + typed_time(answer->hour, answer->minute); // beyond 23:59 the handler ends here
+        const entry_text text = entry_text_for(answer->text, charset);
+        change_entries([&] {
+            switch (book_.add_entry(text.bytes, answer->alarm ? 1 : 0, when, now())) {
+            case insert_result::full: show_error(message_kind::store_full); break;
+            case insert_result::no_text: show_error(message_kind::no_text); break;
+            case insert_result::done: break;
+            }
+        });
+    } else if (answer->row >= 0) {
+        change_entries([&] { book_.delete_entry(shown.first_index + answer->row, now()); });
+    }
+}
+
+void main_window::open_bulk_delete()
+{
+    std::optional<bulk_delete_answer> answer;
+    {
+        const date_parts proposal = decode_date(add_months(now(), -3));
+        bulk_delete_dialog dialog(this, proposal.year, proposal.month);
+        const QRect main = frameGeometry();
+        dialog.move(main.left() + main.width() / 8, main.top() + main.height() / 10);
+        answer = dialog.ask();
+    }
+    if (answer) {
+        const std::optional<date_parts> cutoff = typed_cutoff(answer->year, answer->month, answer->day);
+        if (!cutoff) {
+            show_error(message_kind::invalid_date);
+        } else {
+            const TDateTime day = encode_date(cutoff->year, cutoff->month, cutoff->day); // no such day: the handler ends here
+            if (book_.entries().first_at_or_after(day) > 0) {
+                change_entries([&] { book_.delete_before(day, now()); });
+                return; // saved with the change
+            }
+        }
+    }
+    save();
+}
+
+} // namespace davudor

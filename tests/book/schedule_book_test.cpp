@@ -1,0 +1,154 @@
+#include "schedule_book.h"
+
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+using namespace davudor;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const TDateTime DAY = encode_date(2001, 1, 24);
+
+TDateTime at(unsigned h, unsigned n)
+{
+    return DAY + encode_time(h, n, 0, 0);
+}
+
+// A book opened on a folder holding a crafted schedule, counting its listener's calls.
+struct open_book {
+    temp_folder dir;
+    schedule_book book{dir.path()};
+    int redraws = 0;
+    explicit open_book(const std::string& schedule = {}, TDateTime today = at(9, 0))
+    {
+        if (!schedule.empty())
+            dir.write("schedule.txt", schedule);
+        book.set_listener([this] { ++redraws; });
+        book.open(today);
+    }
+    QString cell_of(int day) const
+    {
+        return book.cells().text[static_cast<std::size_t>(cell_of_day(book.cells().start_offset, day))];
+    }
+};
+
+const std::string TWO_ENTRIES = "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,30,dentist\r\n";
+
+} // namespace
+
+// Opening shows today's month with its entries and finds the pending alarm.
+TEST(ScheduleBook, OpensOnTodaysMonth)
+{
+    open_book b(TWO_ENTRIES);
+    EXPECT_EQ(b.book.shown_month(), encode_date(2001, 1, 1));
+    EXPECT_EQ(b.book.cells().caption, u("2001年 1月"));
+    EXPECT_EQ(b.cell_of(24), u("24\n+9:05 meeting\n 13:30 dentist"));
+    EXPECT_EQ(b.book.alarm_cursor(), 0);
+    EXPECT_GE(b.redraws, 1);
+    b.book.set_hide_times(true);
+    EXPECT_EQ(b.cell_of(24), u("24\n+meeting\n dentist"));
+}
+
+// Moving by months and years; year 1 is the lower limit and December 9999 shows its days, then
+// reports that it has no following month.
+TEST(ScheduleBook, Navigation)
+{
+    open_book b;
+    b.book.move_months(-1);
+    EXPECT_EQ(b.book.cells().caption, u("2000年 12月"));
+    b.book.move_months(2);
+    EXPECT_EQ(b.book.cells().caption, u("2001年 2月"));
+    b.book.move_months(1);
+    b.book.move_months(-12);
+    EXPECT_EQ(b.book.cells().caption, u("2000年 3月"));
+    b.book.show_month_of(DAY);
+    EXPECT_EQ(b.book.shown_month(), encode_date(2001, 1, 1));
+
+    b.book.show_month_of(encode_date(1, 1, 5));
+    EXPECT_THROW(b.book.move_months(-1), conversion_error);
+    EXPECT_EQ(b.book.shown_month(), encode_date(1, 1, 1));
+    EXPECT_EQ(b.book.cells().caption, u("0001年 1月"));
+
+    b.book.show_month_of(encode_date(9999, 11, 1));
+    const int before = b.redraws;
+    EXPECT_THROW(b.book.move_months(1), conversion_error);
+    EXPECT_EQ(b.redraws, before + 1); // the window still shows December's days
+    EXPECT_EQ(b.book.cells().caption, u("9999年 12月"));
+    EXPECT_EQ(b.book.cells().month_days, 31);
+    EXPECT_EQ(b.cell_of(31), u("31"));
+    EXPECT_THROW(b.book.move_months(1), conversion_error);
+    EXPECT_EQ(b.book.shown_month(), encode_date(9999, 12, 1));
+}
+
+// Each edit recomputes the pending alarm and the cells and tells the listener; refused adds change
+// nothing.
+TEST(ScheduleBook, EditsRecomputeTheAlarmAndCells)
+{
+    open_book b("S 0,2001,1,24,12,0,plain\r\n", at(11, 0));
+    EXPECT_EQ(b.book.alarm_cursor(), -1);
+    int before = b.redraws;
+    EXPECT_EQ(b.book.add_entry("alarm", 1, at(11, 30), at(11, 0)), insert_result::done);
+    EXPECT_EQ(b.book.alarm_cursor(), 0);
+    EXPECT_GT(b.redraws, before);
+    EXPECT_EQ(b.cell_of(24), u("24\n+11:30 alarm\n 12:00 plain"));
+
+    before = b.redraws;
+    EXPECT_EQ(b.book.add_entry("", 1, at(11, 30), at(11, 0)), insert_result::no_text);
+    EXPECT_EQ(b.redraws, before);
+
+    const day_entries day = b.book.entries_of_day(DAY);
+    EXPECT_EQ(day.first_index, 0);
+    EXPECT_EQ(day.lines, (QStringList{u("11:30 alarm"), u("12:00 plain")}));
+    b.book.delete_entry(day.first_index, at(11, 0));
+    EXPECT_EQ(b.book.alarm_cursor(), -1);
+    EXPECT_EQ(b.cell_of(24), u("24\n 12:00 plain"));
+
+    EXPECT_EQ(b.book.delete_before(DAY, at(11, 0)), 0);
+    EXPECT_EQ(b.book.delete_before(DAY + 1, at(11, 0)), 1);
+    EXPECT_EQ(b.cell_of(24), u("24"));
+}
+
+// A full book refuses with "full" before looking at the text.
+TEST(ScheduleBook, FullBook)
+{
+    std::string schedule;
+    for (int i = 0; i < MAX_SCHEDULE; ++i)
+        schedule += "S 0,2002,1," + std::to_string(1 + i % 28) + ",9,0,x\r\n";
+    open_book b(schedule);
+    EXPECT_EQ(b.book.entries().schedule_count(), MAX_SCHEDULE);
+    EXPECT_EQ(b.book.add_entry("", 0, DAY, DAY), insert_result::full);
+}
+
+// A tick announces what falls due with the limit's date; an announced entry is not announced
+// again, also after edits bring the cursor back.
+TEST(ScheduleBook, TickAnnouncesOnce)
+{
+    open_book b("S 1,2001,1,24,23,59,late\r\n", at(23, 0));
+    EXPECT_FALSE(b.book.tick(at(23, 40)).has_value());
+    const std::optional<announcement> a = b.book.tick(at(23, 52));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->date, u("2001年 1月 25日"));
+    EXPECT_EQ(a->lines, QStringList{u("23:59 late")});
+    EXPECT_FALSE(b.book.alarm_pending());
+    b.book.add_entry("other", 0, DAY + 2, at(23, 53));
+    EXPECT_FALSE(b.book.tick(at(23, 54)).has_value());
+}
+
+// Saving writes what the book holds; the settings pass through.
+TEST(ScheduleBook, SaveAndSettings)
+{
+    open_book b(TWO_ENTRIES);
+    b.book.delete_entry(1, at(9, 0));
+    EXPECT_TRUE(b.book.save(u("memo")).ok());
+    EXPECT_EQ(b.dir.read("schedule.txt"), "S 1,2001,1,24,9,5,meeting\r\n");
+    EXPECT_EQ(b.dir.read("memo.txt"), "memo");
+    b.book.write_settings({1, 2, 640, 480}, 1);
+    ASSERT_EQ(b.book.read_settings().size(), 2u);
+    EXPECT_EQ(b.book.read_settings()[0].geometry, (window_geometry{1, 2, 640, 480}));
+}

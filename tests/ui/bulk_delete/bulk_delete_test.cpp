@@ -1,0 +1,196 @@
+#include "bulk_delete_dialog.h"
+#include "main_window.h"
+
+#include "temp_folder.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace davudor;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const std::string THREE_ENTRIES = "S 1,2001,1,23,23,59,late on the 23rd\r\n"
+                                  "S 0,2001,1,24,0,0,midnight of the 24th\r\n"
+                                  "S 1,2001,2,1,9,0,february\r\n";
+
+struct bulk_window : window_fixture {
+    explicit bulk_window(const std::string& schedule = THREE_ENTRIES)
+        : window_fixture(schedule, encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0))
+    {
+        QFile::remove(dir.file("schedule.txt")); // the next save shows whether it ran
+    }
+    bool saved() const { return dir.exists("memo.txt"); }
+};
+
+struct seen_dialog {
+    bool opened = false;
+    QString title, year, month, day;
+    QPoint position;
+};
+
+// Records the dialog as it opened, then types the date (when given) and presses a button.
+void in_bulk_delete(seen_dialog& seen, std::function<void(bulk_delete_dialog*)> act)
+{
+    when_modal_as<bulk_delete_dialog>([&seen, act](bulk_delete_dialog* dialog) {
+        seen.opened = true;
+        seen.title = dialog->windowTitle();
+        seen.year = child<QLineEdit>(dialog, "year_edit")->text();
+        seen.month = child<QLineEdit>(dialog, "month_edit")->text();
+        seen.day = child<QLineEdit>(dialog, "day_edit")->text();
+        seen.position = dialog->frameGeometry().topLeft();
+        act(dialog);
+    });
+}
+
+std::function<void(bulk_delete_dialog*)> delete_before(const char* y, const char* m, const char* d)
+{
+    return [=](bulk_delete_dialog* dialog) {
+        child<QLineEdit>(dialog, "year_edit")->setText(u(y));
+        child<QLineEdit>(dialog, "month_edit")->setText(u(m));
+        child<QLineEdit>(dialog, "day_edit")->setText(u(d));
+        child<QPushButton>(dialog, "delete_button")->click();
+    };
+}
+
+} // namespace
+
+// The dialog: its texts, its place relative to the main window, the proposal three months back.
+TEST(BulkDelete, OpensWithAProposal)
+{
+    bulk_window w;
+    seen_dialog seen;
+    in_bulk_delete(seen, [](bulk_delete_dialog* d) {
+        EXPECT_EQ(child<QLabel>(d, "prompt_label")->text(), u("削除する範囲を指定してください。"));
+        EXPECT_EQ(child<QLabel>(d, "year_unit")->text(), u("年"));
+        EXPECT_EQ(child<QLabel>(d, "month_unit")->text(), u("月"));
+        EXPECT_EQ(child<QLabel>(d, "day_unit")->text(), u("日"));
+        EXPECT_EQ(child<QLabel>(d, "until_label")->text(), u("の前日まで"));
+        EXPECT_EQ(child<QPushButton>(d, "delete_button")->text(), u("削除する"));
+        EXPECT_EQ(child<QPushButton>(d, "cancel_button")->text(), u("キャンセル"));
+        EXPECT_EQ(child<QLineEdit>(d, "year_edit")->geometry(), QRect(12, 36, 41, 20));
+        EXPECT_EQ(child<QPushButton>(d, "delete_button")->geometry(), QRect(20, 68, 75, 25));
+        EXPECT_EQ(child<QPushButton>(d, "cancel_button")->geometry(), QRect(164, 68, 75, 25));
+        EXPECT_FALSE(child<QPushButton>(d, "delete_button")->isDefault());
+        QTest::keyClick(d, Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible());
+        child<QPushButton>(d, "cancel_button")->click();
+    });
+    w.ui->bulk_delete_button->click();
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.title, u("スケジュールの一括削除"));
+    EXPECT_EQ(seen.year, u("2000"));
+    EXPECT_EQ(seen.month, u("10"));
+    EXPECT_EQ(seen.day, u("1"));
+    const QRect main = w.form->frameGeometry();
+    EXPECT_EQ(seen.position, QPoint(main.left() + main.width() / 8, main.top() + main.height() / 10));
+}
+
+// The Tab key goes through the fields, then the buttons.
+TEST(BulkDelete, TabOrder)
+{
+    bulk_delete_dialog d(nullptr, 2000, 10);
+    const std::vector<QWidget*> order = {child<QLineEdit>(&d, "year_edit"), child<QLineEdit>(&d, "month_edit"), child<QLineEdit>(&d, "day_edit"), child<QPushButton>(&d, "delete_button"), child<QPushButton>(&d, "cancel_button")};
+    EXPECT_EQ(tab_order(&d, child<QLineEdit>(&d, "year_edit"), order), order);
+}
+
+// The cutoff keeps 00:00 of its day and removes 23:59 of the day before; the files are saved.
+TEST(BulkDelete, CutoffIsMidnightOfTheDay)
+{
+    bulk_window w;
+    seen_dialog seen;
+    in_bulk_delete(seen, delete_before("2001", "1", "24"));
+    w.ui->bulk_delete_button->click();
+    EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n");
+    EXPECT_EQ(w.form->book().alarm_cursor(), 1);
+    EXPECT_TRUE(w.ui->timer->isActive());
+}
+
+// Whatever else happens, a dialog that closes normally saves: nothing to remove, Cancel, the frame.
+TEST(BulkDelete, SavesWhateverWasChosen)
+{
+    const std::function<void(bulk_delete_dialog*)> choices[] = {
+        delete_before("2000", "1", "1"),
+        [](bulk_delete_dialog* d) { child<QPushButton>(d, "cancel_button")->click(); },
+        [](bulk_delete_dialog* d) { d->close(); },
+    };
+    for (const auto& choice : choices) {
+        bulk_window w;
+        seen_dialog seen;
+        in_bulk_delete(seen, choice);
+        w.ui->bulk_delete_button->click();
+        EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
+        EXPECT_TRUE(w.saved());
+        EXPECT_EQ(w.dir.read("schedule.txt"), THREE_ENTRIES);
+    }
+}
+
+// Out-of-range and non-numeric fields: message kind 3, nothing deleted, the files saved.
+TEST(BulkDelete, InvalidDates)
+{
+    struct row {
+        const char *y, *m, *d;
+    };
+    const row rows[] = {
+        {"0", "1", "1"}, {"2001", "13", "1"}, {"2001", "1", "32"}, {"2001", "0", "1"}, {"2001", "1", "0"},
+        {"abc", "1", "1"}, {"2001", "", "1"}, {"２００１", "1", "1"}, {"10000", "1", "1"},
+        {"65537", "1", "1"},      // its low 16 bits would be 1
+        {"4294969297", "1", "1"}, // beyond 32 bits
+        {"-2001", "1", "1"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.y << "-" << r.m << "-" << r.d);
+        bulk_window w;
+        seen_dialog seen;
+        seen_box error;
+        in_bulk_delete(seen, [&](bulk_delete_dialog* d) {
+            answer_box(error);
+            delete_before(r.y, r.m, r.d)(d);
+        });
+        w.ui->bulk_delete_button->click();
+        EXPECT_EQ(error.text, u("日付の指定が不正です。"));
+        EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
+        EXPECT_TRUE(w.saved());
+    }
+}
+
+// 30 February: the conversion error, nothing deleted, nothing saved.
+TEST(BulkDelete, NoSuchDay)
+{
+    bulk_window w;
+    seen_dialog seen;
+    seen_box error;
+    in_bulk_delete(seen, [&](bulk_delete_dialog* d) {
+        answer_box(error);
+        delete_before("2001", "2", "30")(d);
+    });
+    w.ui->bulk_delete_button->click();
+    EXPECT_EQ(error.text, u("日付に変換できない値が渡されました."));
+    EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
+    EXPECT_FALSE(w.saved());
+}
+
+// Removing every entry writes an empty schedule file; they do not come back at the next start.
+TEST(BulkDelete, RemovingEverything)
+{
+    bulk_window w;
+    seen_dialog seen;
+    in_bulk_delete(seen, delete_before("2002", "1", "1"));
+    w.ui->bulk_delete_button->click();
+    EXPECT_EQ(w.dir.read("schedule.txt"), "");
+    EXPECT_EQ(w.form->book().alarm_cursor(), -1);
+    main_window again(w.dir.path());
+    EXPECT_EQ(again.book().entries().schedule_count(), 0);
+}

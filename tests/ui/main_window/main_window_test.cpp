@@ -1,0 +1,506 @@
+#include "main_window.h"
+
+#include "month_cells.h"
+#include "run_handler.h"
+#include "session_end.h"
+#include "string_grid.h"
+#include "toolkit.h"
+
+#include "temp_folder.h"
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace davudor;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const std::string TWO_ENTRIES = "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,30,dentist\r\n";
+const TDateTime TODAY = encode_date(2001, 1, 24) + encode_time(9, 0, 0, 0);
+
+struct fixed_clock {
+    explicit fixed_clock(TDateTime t = TODAY) { set_clock([t] { return t; }); }
+    ~fixed_clock() { reset_clock(); }
+};
+
+// A close request as the window system makes it; true when the window closed.
+bool request_close(main_window& form)
+{
+    form.close();
+    return !form.isVisible();
+}
+
+} // namespace
+
+// First start in an empty folder: the design size, the three tabs, the first one active and
+// holding the focus, the check box unchecked, the timer running every minute.
+TEST(MainForm, FirstStartInAnEmptyFolder)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    form.activateWindow();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(form.windowTitle(), u("Davudor"));
+    EXPECT_EQ(form.frameGeometry().size(), QSize(620, 469));
+    EXPECT_EQ(form.font().pixelSize(), 12);
+    EXPECT_EQ(form.font().families().value(0), u("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(ui.pages->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(ui.pages->count(), 3);
+    EXPECT_EQ(ui.pages->tabText(0), u("予定表"));
+    EXPECT_EQ(ui.pages->tabText(1), u("メモ"));
+    EXPECT_EQ(ui.pages->tabText(2), u("機能"));
+    EXPECT_EQ(ui.pages->currentIndex(), 0);
+    EXPECT_TRUE(form.focusWidget() == ui.pages || form.focusWidget() == ui.pages->focusProxy());
+    EXPECT_EQ(ui.hide_times->text(), u("時刻非表示"));
+    EXPECT_EQ(ui.hide_times->parentWidget(), &form);
+    EXPECT_EQ(ui.hide_times->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(ui.timer->isActive());
+    EXPECT_EQ(ui.timer->interval(), 60000);
+    EXPECT_EQ(ui.save_button->text(), u("さりげにデータを保存"));
+    EXPECT_EQ(ui.save_button->geometry(), QRect(8, 24, 173, 25));
+    EXPECT_EQ(ui.bulk_delete_button->text(), u("スケジュールをまとめて削除"));
+    EXPECT_EQ(ui.bulk_delete_button->geometry(), QRect(8, 60, 173, 25));
+    EXPECT_EQ(ui.memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(ui.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    const char* headings[] = {"日", "月", "火", "水", "木", "金", "土"};
+    for (int col = 0; col < 7; ++col)
+        EXPECT_EQ(ui.grid->cell(col, 0), u(headings[col]));
+    EXPECT_EQ(ui.caption->text(), u("2001年 1月"));
+    EXPECT_EQ(form.book().entries().schedule_count(), 0);
+    EXPECT_EQ(form.book().alarm_cursor(), -1);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // start-up reads, never writes
+}
+
+// Start-up from crafted files: entries in the grid, the memo in its page, the pending alarm found.
+TEST(MainForm, StartsFromTheDataFiles)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES);
+    dir.write("memo.txt", "line 1\r\nline 2");
+    dir.write("vazizov.ini", "T 1\r\n");
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    EXPECT_EQ(form.book().entries().schedule_count(), 2);
+    EXPECT_EQ(ui.memo->toPlainText(), u("line 1\nline 2"));
+    EXPECT_EQ(ui.hide_times->checkState(), Qt::Checked);
+    EXPECT_EQ(cell_of(form, 24), u("24\n+meeting\n dentist"));
+    EXPECT_EQ(form.book().alarm_cursor(), 0);
+}
+
+// The settings file's lines: T takes 0 and 1 only, W needs four fields, sizes are clamped.
+TEST(MainForm, SettingsLines)
+{
+    fixed_clock clock;
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    struct row {
+        const char* name;
+        const char* settings;
+        Qt::CheckState check;
+        QSize outer;
+    };
+    const row rows[] = {
+        {"three fields change nothing", "W 10,20,640\r\nT 2\r\n", Qt::Unchecked, {620, 469}},
+        {"a full line sets the size", "W 100,100,700,500\r\n", Qt::Unchecked, {700, 500}},
+        {"T alone unchecks", "T 1\r\nT\r\n", Qt::Unchecked, {620, 469}},
+        {"the last line wins", "W 1,1,500,400\r\nW 1,1,640,480\r\nT 1\r\n", Qt::Checked, {640, 480}},
+        {"too small is clamped", "W 0,0,0,-5\r\n", Qt::Unchecked, {}},
+        {"too large is clamped", "W 0,0,99999,2147483647\r\n", Qt::Unchecked, screen},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_folder dir;
+        dir.write("vazizov.ini", r.settings);
+        main_window form(dir.path());
+    const main_controls ui(&form);
+        form.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.hide_times->checkState(), r.check);
+        if (r.outer.isValid()) {
+            EXPECT_EQ(form.frameGeometry().size(), r.outer);
+        } else {
+            EXPECT_EQ(form.size(), MIN_WINDOW_SIZE); // the smallest inner size, inside whatever frame
+        }
+    }
+}
+
+// Opening and closing without touching the window never changes the saved size.
+TEST(MainForm, WindowSizeRoundTrip)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("vazizov.ini", "W 5,6,700,500\r\nT 0\r\n");
+    for (int i = 0; i < 10; ++i) {
+        main_window form(dir.path());
+    const main_controls ui(&form);
+        form.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(request_close(form));
+    }
+    const std::string settings = dir.read("vazizov.ini").value_or("");
+    EXPECT_NE(settings.find(",700,500\r\nT 0\r\n"), std::string::npos) << settings;
+}
+
+// The save button with no entries writes only the memo.
+TEST(MainForm, SaveButtonWithAnEmptyStore)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    ui.memo->setPlainText(u("メモ\n二行目"));
+    ui.save_button->click();
+    EXPECT_FALSE(dir.exists("schedule.txt"));
+    EXPECT_EQ(dir.read("memo.txt"), "メモ\r\n二行目");
+}
+
+// Closing with everything writable saves all three files and never asks.
+TEST(MainForm, CloseSavesEverything)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES);
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    ui.memo->setPlainText(u("memo"));
+    ui.hide_times->setChecked(true);
+    EXPECT_TRUE(request_close(form));
+    EXPECT_EQ(dir.read("schedule.txt"), TWO_ENTRIES);
+    EXPECT_EQ(dir.read("memo.txt"), "memo");
+    const std::string settings = dir.read("vazizov.ini").value_or("");
+    EXPECT_NE(settings.find(",620,469\r\nT 1\r\n"), std::string::npos) << settings;
+}
+
+// An unwritable schedule file: message kind 4, then the confirmation; Cancel keeps the window and
+// its entries, Yes closes. The settings are written both times. (A folder in its place is
+// something even root cannot replace.)
+TEST(MainForm, CloseWithAnUnwritableScheduleAsks)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", "S 0,2001,1,24,9,0,x\r\n");
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    ASSERT_TRUE(QFile::remove(dir.file("schedule.txt")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("schedule.txt")));
+
+    seen_box error, confirm;
+    answer_box(error, QString(), [&] { answer_box(confirm, u("キャンセル")); });
+    EXPECT_FALSE(request_close(form));
+    EXPECT_EQ(error.text, u("データファイルを開けません\n") + qt_error_string(EISDIR)); // the system's reason on a line of its own
+    EXPECT_EQ(error.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(error.title, application_title());
+    EXPECT_EQ(confirm.title, u("確認"));
+    EXPECT_EQ(form.book().entries().schedule_count(), 1);
+    EXPECT_TRUE(dir.exists("vazizov.ini"));
+    EXPECT_FALSE(dir.exists("memo.txt")); // the memo is not saved either
+
+    QFile::remove(dir.file("vazizov.ini"));
+    answer_box(error, QString(), [&] { answer_box(confirm, u("はい(&Y)")); });
+    EXPECT_TRUE(request_close(form));
+    EXPECT_TRUE(dir.exists("vazizov.ini"));
+}
+
+// An unwritable memo file: the file-creation error, then the confirmation.
+TEST(MainForm, CloseWithAnUnwritableMemoAsks)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", "S 0,2001,1,24,9,0,x\r\n");
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("memo.txt")));
+
+    seen_box error, confirm;
+    answer_box(error, QString(), [&] { answer_box(confirm, u("キャンセル")); });
+    EXPECT_FALSE(request_close(form));
+    EXPECT_TRUE(error.text.startsWith(u("ファイル memo.txt を作成できません。"))) << error.text.toStdString();
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(confirm.title, u("確認"));
+    EXPECT_EQ(dir.read("schedule.txt"), "S 0,2001,1,24,9,0,x\r\n"); // written before the memo failed
+
+    answer_box(error, QString(), [&] { answer_box(confirm, u("はい(&Y)")); });
+    EXPECT_TRUE(request_close(form));
+}
+
+// An empty store never asks, whatever the schedule file is.
+TEST(MainForm, CloseWithAnEmptyStoreNeverAsks)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("schedule.txt")));
+    seen_box unreadable;
+    answer_box(unreadable);
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)"))) << unreadable.text.toStdString();
+    EXPECT_TRUE(request_close(form));
+    EXPECT_EQ(dir.read("memo.txt"), "");
+}
+
+// A memo that cannot be read: a message naming memo.txt, the rest of start-up goes on, the memo
+// is read-only with a note, and memo.txt is never written during the run.
+TEST(MainForm, UnreadableMemoIsKept)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES);
+    dir.write("memo.txt", "keep \x85\x40 me");
+    seen_box error;
+    answer_box(error);
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    EXPECT_TRUE(error.text.contains(u("memo.txt"))) << error.text.toStdString();
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_TRUE(ui.memo->isReadOnly());
+    EXPECT_FALSE(ui.memo_note->isHidden());
+    EXPECT_TRUE(ui.memo_note->text().contains(u("memo.txt")));
+    EXPECT_TRUE(ui.memo->toPlainText().startsWith(u("keep ")));
+    EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist"));
+    EXPECT_EQ(form.book().alarm_cursor(), 0);
+    EXPECT_TRUE(ui.timer->isActive());
+
+    delete_through_editor(form, 24, 1);
+    ui.save_button->click();
+    EXPECT_TRUE(request_close(form));
+    EXPECT_EQ(dir.read("memo.txt"), "keep \x85\x40 me");
+    EXPECT_EQ(dir.read("schedule.txt"), "S 1,2001,1,24,9,5,meeting\r\n");
+}
+
+// The memo keeps its file's character set; look-alikes typed by an input method are folded.
+TEST(MainForm, ShiftJisMemo)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("memo.txt", "\x83\x81\x83\x82");
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    EXPECT_EQ(ui.memo->toPlainText(), u("メモ"));
+    ui.memo->setPlainText(u("メモ〜"));
+    ui.save_button->click();
+    EXPECT_EQ(dir.read("memo.txt"), "\x83\x81\x83\x82\x81\x60");
+}
+
+// SIGTERM saves without asking and ends the program, even with a failed save pending.
+TEST(MainForm, TerminationSignalSaves)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    add_through_editor(form, 24, "9", "0", u("typed before the signal"));
+    ASSERT_TRUE(QFile::remove(dir.file("schedule.txt"))); // the signal must write it again
+    ui.memo->setPlainText(u("unsaved memo"));
+    on_session_end([&form] { form.save_and_quit(); });
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // a safety net
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(dir.read("schedule.txt"), "S 0,2001,1,24,9,0,typed before the signal\r\n");
+    EXPECT_EQ(dir.read("memo.txt"), "unsaved memo");
+    EXPECT_TRUE(dir.exists("vazizov.ini"));
+}
+
+namespace {
+
+// A small file system of its own, for a real full disk. Mounting needs root.
+struct small_disk {
+    temp_folder dir;
+    QByteArray mount_point = QFile::encodeName(dir.path());
+    bool mounted = ::mount("tmpfs", mount_point.constData(), "tmpfs", 0, "size=1m,mode=0777") == 0;
+    ~small_disk()
+    {
+        if (mounted)
+            ::umount(mount_point.constData());
+    }
+    void fill() const
+    {
+        QFile filler(dir.file("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+};
+
+// Everything the process writes to standard error while it lives.
+struct captured_stderr {
+    QTemporaryFile file;
+    int saved = -1;
+    captured_stderr()
+    {
+        EXPECT_TRUE(file.open());
+        std::fflush(stderr);
+        saved = ::dup(2);
+        ::dup2(file.handle(), 2);
+    }
+    std::string text()
+    {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        file.seek(0);
+        return file.readAll().toStdString();
+    }
+};
+
+} // namespace
+
+// A full disk: the save fails, the message gives the system's reason on a line of its own, the
+// files stay whole; under SIGTERM, with no window to tell, the reason goes to standard error.
+TEST(MainForm, FullDiskIsReported)
+{
+    fixed_clock clock;
+    small_disk disk;
+    if (!disk.mounted)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    disk.dir.write("schedule.txt", TWO_ENTRIES);
+    disk.dir.write("memo.txt", "old memo");
+    main_window form(disk.dir.path());
+    const main_controls ui(&form);
+    form.show();
+    disk.fill();
+
+    ui.pages->setCurrentWidget(ui.memo_page);
+    QTest::keyClicks(ui.memo, QStringLiteral("typed"));
+    seen_box error;
+    answer_box(error);
+    ui.save_button->click();
+    EXPECT_EQ(error.text, u("データファイルを開けません\n") + qt_error_string(ENOSPC));
+    EXPECT_EQ(disk.dir.read("schedule.txt"), TWO_ENTRIES);
+    EXPECT_EQ(disk.dir.read("memo.txt"), "old memo");
+
+    captured_stderr err;
+    QTimer::singleShot(0, [&form] { form.save_and_quit(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // a safety net
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    const std::string said = err.text();
+    EXPECT_NE(said.find("schedule.txt"), std::string::npos) << said;
+    EXPECT_NE(said.find(qt_error_string(ENOSPC).toStdString()), std::string::npos) << said;
+    EXPECT_EQ(disk.dir.read("schedule.txt"), TWO_ENTRIES);
+}
+
+// An unreadable schedule file: the error display names it with the reason, the book opens
+// without entries, an added entry gets the "not writable" message, the file stays as it was and
+// the memo is saved.
+TEST(MainForm, UnreadableScheduleIsKept)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("schedule.txt")).constData(), 0644), 0);
+    seen_box unreadable;
+    answer_box(unreadable);
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    EXPECT_EQ(unreadable.icon, QMessageBox::Critical);
+    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)"))) << unreadable.text.toStdString();
+    EXPECT_EQ(cell_of(form, 24), u("24"));
+
+    ui.pages->setCurrentWidget(ui.memo_page);
+    QTest::keyClicks(ui.memo, QStringLiteral("memo"));
+    seen_box refused;
+    add_through_editor(form, 24, "9", "0", u("added"), false, [&refused] { answer_box(refused); });
+    EXPECT_TRUE(refused.text.startsWith(u("データファイルを開けません\nschedule.txt は"))) << refused.text.toStdString();
+    EXPECT_FALSE(QFileInfo(dir.file("schedule.txt")).isFile());
+    EXPECT_EQ(dir.read("memo.txt"), "memo");
+}
+
+// Lines set aside at start-up are counted once, with where the file as read is kept; a leftover
+// of a killed save that holds something new is named.
+TEST(MainForm, SetAsideLinesAndLeftoversAreTold)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES + "# a note\r\nS 0,2001,2,30,9,0,no such day\r\n");
+    dir.write("schedule.txt.bak", "an older backup");
+    dir.write("memo.txt.Ab12Cd", "a newer memo");
+    seen_box set_aside, leftover;
+    answer_box(set_aside, QString(), [&] { answer_box(leftover); });
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    EXPECT_EQ(set_aside.text, u("schedule.txt の 2 行は読み込めなかったため、予定表には入っていません。\n"
+                                "元のファイルをそのまま schedule.txt.bak.1 に残しました。"));
+    EXPECT_TRUE(leftover.text.contains(u("memo.txt.Ab12Cd"))) << leftover.text.toStdString();
+    EXPECT_EQ(dir.read("schedule.txt.bak"), "an older backup");
+    EXPECT_EQ(dir.read("schedule.txt.bak.1"), TWO_ENTRIES + "# a note\r\nS 0,2001,2,30,9,0,no such day\r\n");
+    EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist"));
+}
+
+// The memo is saved as the user sees and typed it: a no-break space and a line separator stay
+// what they are, read from the file and typed into the memo alike.
+TEST(MainForm, MemoTextIsSavedUnchanged)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    const std::string memo = "a\xC2\xA0" "b\xE2\x80\xA8" "c\r\nd";
+    dir.write("memo.txt", memo);
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    ui.save_button->click();
+    EXPECT_EQ(dir.read("memo.txt"), memo);
+
+    ui.pages->setCurrentWidget(ui.memo_page);
+    ui.memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.memo, QString::fromUtf8("\xC2\xA0x"));
+    QTest::keyClick(ui.memo, Qt::Key_Return);
+    QTest::keyClicks(ui.memo, QStringLiteral("e"));
+    ui.save_button->click();
+    EXPECT_EQ(dir.read("memo.txt"), memo + "\xC2\xA0x\r\ne");
+}
+
+// A conversion error ends the handler's body and shows the error display; the rest does not run.
+TEST(MainForm, RunHandlerShowsConversionErrors)
+{
+    seen_box seen;
+    answer_box(seen);
+    bool after = false;
+    run_handler([&] {
+        encode_date(2001, 2, 30);
+        after = true;
+    });
+    EXPECT_FALSE(after);
+    EXPECT_EQ(seen.text, QString::fromUtf8("日付に変換できない値が渡されました."));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.title, application_title());
+}
+
