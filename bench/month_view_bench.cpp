@@ -30,8 +30,9 @@ struct window {
         auto add = [&schedule](TDateTime when, int alarm, const char* text) {
             const date_parts d = decode_date(when);
             const time_parts t = decode_time(when);
-            schedule += "S " + std::to_string(alarm) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
-                        + std::to_string(d.day) + "," + std::to_string(t.hour) + "," + std::to_string(t.minute) + "," + text + "\r\n";
+            schedule += "S " + std::to_string(alarm) + "," + std::to_string(d.year) + "," + std::to_string(d.month)
+                + "," + std::to_string(d.day) + "," + std::to_string(t.hour) + "," + std::to_string(t.minute) + ","
+                + text + "\r\n";
         };
         if (fill == filling::full) {
             // The entries outside the shown month, spread over the years around it.
@@ -68,9 +69,18 @@ void refresh_and_paint(benchmark::State& state, filling fill)
     }
 }
 
-void refresh_and_paint_30000_entries(benchmark::State& state) { refresh_and_paint(state, filling::full); }
-void refresh_and_paint_300_in_month_only(benchmark::State& state) { refresh_and_paint(state, filling::month_only); }
-void refresh_and_paint_empty_store(benchmark::State& state) { refresh_and_paint(state, filling::empty); }
+void refresh_and_paint_30000_entries(benchmark::State& state)
+{
+    refresh_and_paint(state, filling::full);
+}
+void refresh_and_paint_300_in_month_only(benchmark::State& state)
+{
+    refresh_and_paint(state, filling::month_only);
+}
+void refresh_and_paint_empty_store(benchmark::State& state)
+{
+    refresh_and_paint(state, filling::empty);
+}
 
 } // namespace
 
@@ -82,6 +92,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return run_benchmarks_with_ratios(argc, argv, {{"refresh_and_paint_30000_entries", "refresh_and_paint_empty_store"},
+    return run_benchmarks_with_ratios(argc, argv,
+                                      {{"refresh_and_paint_30000_entries", "refresh_and_paint_empty_store"},
                                        {"refresh_and_paint_30000_entries", "refresh_and_paint_300_in_month_only"}});
 }

@@ -12,7 +12,8 @@ int find_next_alarm(const schedule_store& store, TDateTime t, const announced_en
     return -1;
 }
 
-alarm_decision decide_alarm(const schedule_store& store, int alarm_index, TDateTime limit, const announced_entries& announced)
+alarm_decision decide_alarm(const schedule_store& store, int alarm_index, TDateTime limit,
+                            const announced_entries& announced)
 {
     alarm_decision d;
     d.next_index = alarm_index;

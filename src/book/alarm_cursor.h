@@ -2,8 +2,8 @@
 // tick announces.
 #pragma once
 
-#include "schedule_store.h"
 #include "datetime.h"
+#include "schedule_store.h"
 
 #include <set>
 #include <string>

@@ -41,7 +41,8 @@ month_cells fill_month(const schedule_store& store, TDateTime first_day, bool sh
     if (partial)
         *partial = cells;
     const TDateTime next_month = get_month_info(d.year, d.month).next_month;
-    for (int i = store.first_at_or_after(first_day); i < store.schedule_count() && store[i].date_time < next_month; ++i) {
+    for (int i = store.first_at_or_after(first_day); i < store.schedule_count() && store[i].date_time < next_month;
+         ++i) {
         const int day = decode_date(store[i].date_time).day;
         QString& cell = cells.text[static_cast<std::size_t>(cell_of_day(cells.start_offset, day))];
         cell += QLatin1Char('\n');

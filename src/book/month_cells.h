@@ -25,12 +25,21 @@ struct grid_cell {
     int col, row;
     friend bool operator==(const grid_cell&, const grid_cell&) = default;
 };
-inline grid_cell grid_cell_of(int k) { return {k % 7, k / 7 + 1}; }
-inline int cell_number(grid_cell cell) { return (cell.row - 1) * 7 + cell.col; }
+inline grid_cell grid_cell_of(int k)
+{
+    return {k % 7, k / 7 + 1};
+}
+inline int cell_number(grid_cell cell)
+{
+    return (cell.row - 1) * 7 + cell.col;
+}
 
 // The cell of a day of the month whose day 1 stands in column start_offset, and the inverse: the
 // day a cell shows, or 0 for a cell before day 1 or after the last day.
-inline int cell_of_day(int start_offset, int day) { return start_offset + day - 1; }
+inline int cell_of_day(int start_offset, int day)
+{
+    return start_offset + day - 1;
+}
 int day_of_cell(int start_offset, int month_days, int k);
 
 // An entry as a day's list and the alarm window show it: "9:05 meeting".

@@ -56,16 +56,14 @@ load_report data_files::load_data(schedule_store& store)
     memo_load_result& memo = report.memo;
     const read_outcome file = read_whole_file(path(MEMO_FILE));
     switch (file.state) {
-    case read_outcome::status::missing:
-        return report;
+    case read_outcome::status::missing: return report;
     case read_outcome::status::unreadable:
         memo_writable_ = false;
         memo.state = memo_load_result::status::unreadable;
         memo.why = file.why;
         memo.error = file.error;
         return report;
-    case read_outcome::status::ok:
-        break;
+    case read_outcome::status::ok: break;
     }
     const auto [found, body] = split_file_text(file.bytes);
     const std::optional<QString> text = decode_strict(body, found.charset);
@@ -119,7 +117,7 @@ QStringList data_files::clear_leftovers() const
             const QString leftover = QDir(folder_).filePath(name);
             const read_outcome content = read_whole_file(leftover);
             const bool same = current.state == read_outcome::status::ok && content.state == read_outcome::status::ok
-                              && content.bytes == current.bytes;
+                && content.bytes == current.bytes;
             if (!(same && QFile::remove(leftover)))
                 kept << name;
         }

@@ -22,9 +22,9 @@ inline constexpr const char* SETTINGS_FILE = "vazizov.ini";
 
 struct memo_load_result {
     enum class status { ok, missing, unreadable, invalid_bytes } state = status::missing;
-    QString text;   // line breaks as "\n"; for invalid_bytes, what could be decoded, to show only
+    QString text; // line breaks as "\n"; for invalid_bytes, what could be decoded, to show only
     read_outcome::cause why = read_outcome::cause::none; // for unreadable
-    QString error;  // the system's reason, for unreadable
+    QString error;                                       // the system's reason, for unreadable
     bool ok() const { return state == status::ok || state == status::missing; }
 };
 
@@ -53,10 +53,11 @@ struct save_result {
         not_written, // the system refused or failed: nothing was written, neither was the memo
         kept_as_is,  // the file could not be read or backed up at start-up, so it is never written
                      // during this run; the memo was saved as usual
-    } schedule = schedule_failure::none;
+    } schedule
+        = schedule_failure::none;
     QString schedule_error; // the system's reason, for not_written
     bool memo_failed = false;
-    QString memo_error;     // the system's reason
+    QString memo_error; // the system's reason
     bool ok() const { return schedule == schedule_failure::none && !memo_failed; }
     // 1 on success, -1 when a file could not be written.
     int code() const { return ok() ? 1 : -1; }

@@ -38,7 +38,7 @@ bool rename_over(const QString& from, const QString& to)
     return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-           != 0;
+        != 0;
 }
 void copy_mode(QFile& to, const QString& from_path)
 {
@@ -71,7 +71,7 @@ bool rename_over(const QString& from, const QString& to)
 }
 void copy_mode(QFile& to, const QString& from_path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(from_path).constData(), &st) == 0)
         ::fchmod(to.handle(), st.st_mode & 07777);
 }
@@ -259,10 +259,10 @@ write_outcome replace_file(const QString& path, std::string_view bytes)
     if (exists && !QFileInfo(target).isWritable())
         return failed(write_outcome::status::not_opened, qt_error_string(EACCES));
     bool no_new_file = false;
-    write_outcome written = write_via_temporary(target, bytes, exists ? target : QString(), no_new_file,
-                                                [&target](const QString& temporary) {
-                                                    return rename_over(temporary, target) ? QString() : last_system_error();
-                                                });
+    write_outcome written = write_via_temporary(
+        target, bytes, exists ? target : QString(), no_new_file, [&target](const QString& temporary) {
+            return rename_over(temporary, target) ? QString() : last_system_error();
+        });
     if (no_new_file && exists && QFileInfo(target).isFile())
         return write_in_place(target, bytes);
     return written;
@@ -296,7 +296,8 @@ bool is_temporary_name_of(const QString& name, const QString& base_name)
 QStringList temporary_leftovers(const QString& folder, const QString& base_name)
 {
     QStringList found;
-    const QStringList names = QDir(folder).entryList({base_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList({base_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : names)
         if (is_temporary_name_of(name, base_name))
             found << name;

@@ -19,10 +19,11 @@ struct read_outcome {
     enum class status { ok, missing, unreadable } state = status::missing;
     enum class cause {
         none,
-        read_failed,  // the system refused or failed: error says why
-        not_regular,  // a folder, a FIFO, a device: not opened at all
-        too_large,    // more than MAX_DATA_FILE_BYTES
-    } why = cause::none;
+        read_failed, // the system refused or failed: error says why
+        not_regular, // a folder, a FIFO, a device: not opened at all
+        too_large,   // more than MAX_DATA_FILE_BYTES
+    } why
+        = cause::none;
     std::string bytes;
     QString error; // the system's reason, for read_failed
 };

@@ -13,7 +13,10 @@ namespace {
 // before the first field are skipped.
 class comma_fields {
 public:
-    explicit comma_fields(std::string_view s) : s_(s) {}
+    explicit comma_fields(std::string_view s)
+        : s_(s)
+    {
+    }
 
     std::optional<std::string_view> next()
     {

@@ -13,8 +13,7 @@ namespace davudor {
 
 // Calls fn with each line of file bytes: LF ends a line, a CR right before it is dropped, and a
 // last line without a line break is kept whole. Lines of any length are read whole.
-template <typename Fn>
-void for_each_line(std::string_view bytes, Fn&& fn)
+template <typename Fn> void for_each_line(std::string_view bytes, Fn&& fn)
 {
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -76,8 +75,8 @@ std::optional<window_geometry> read_window_line(std::string_view remainder);
 // What one settings line asks for, in file order: a window geometry or a check box state.
 struct settings_line {
     enum class kind { window, time_display } what;
-    window_geometry geometry{};   // for window
-    int time_display_state = 0;   // for time_display: 0 unchecked, 1 checked
+    window_geometry geometry{}; // for window
+    int time_display_state = 0; // for time_display: 0 unchecked, 1 checked
 };
 std::vector<settings_line> read_settings_file(std::string_view bytes);
 // "W left,top,width,height" and "T state", each ending in CR LF.

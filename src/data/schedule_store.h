@@ -4,9 +4,9 @@
 #include "datetime.h"
 
 #include <cstdint>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace davudor {
 

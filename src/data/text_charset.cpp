@@ -1,8 +1,8 @@
 #include "text_charset.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QList>
 
 #include <cstdint>
 #include <cstring>
@@ -23,7 +23,8 @@ QByteArray view_bytes(std::string_view bytes)
 // been taken off before, so one here belongs to the text.
 QString decode_utf8(std::string_view bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(view_bytes(bytes));
 }
 
@@ -152,8 +153,9 @@ encoded_text encode_text(const QString& text, text_charset charset)
 {
     encoded_text result;
     const QString source = charset == text_charset::shift_jis ? fold_look_alikes(text) : text;
-    QStringEncoder encoder = charset == text_charset::utf8 ? QStringEncoder(QStringConverter::Utf8)
-                                                           : QStringEncoder(SHIFT_JIS_NAME, QStringConverter::Flag::Stateless);
+    QStringEncoder encoder = charset == text_charset::utf8
+        ? QStringEncoder(QStringConverter::Utf8)
+        : QStringEncoder(SHIFT_JIS_NAME, QStringConverter::Flag::Stateless);
     const QByteArray bytes = encoder.encode(source);
     if (!encoder.hasError()) {
         result.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -162,8 +164,9 @@ encoded_text encode_text(const QString& text, text_charset charset)
     }
     // Find the first character the character set cannot hold, to name it to the user.
     for (const char32_t c : source.toUcs4()) {
-        QStringEncoder single = charset == text_charset::utf8 ? QStringEncoder(QStringConverter::Utf8)
-                                                              : QStringEncoder(SHIFT_JIS_NAME, QStringConverter::Flag::Stateless);
+        QStringEncoder single = charset == text_charset::utf8
+            ? QStringEncoder(QStringConverter::Utf8)
+            : QStringEncoder(SHIFT_JIS_NAME, QStringConverter::Flag::Stateless);
         const QByteArray ignored = single.encode(QString::fromUcs4(&c, 1));
         if (single.hasError()) {
             result.unrepresentable = c;

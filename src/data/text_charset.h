@@ -43,9 +43,9 @@ QString decode_for_display(std::string_view bytes, text_charset charset);
 QString fold_look_alikes(const QString& text);
 
 struct encoded_text {
-    std::string bytes;               // valid only when ok
+    std::string bytes; // valid only when ok
     bool ok = false;
-    char32_t unrepresentable = 0;    // the first character the character set cannot hold
+    char32_t unrepresentable = 0; // the first character the character set cannot hold
 };
 // Bytes of text in a character set; for Shift_JIS the look-alikes are folded first.
 encoded_text encode_text(const QString& text, text_charset charset);

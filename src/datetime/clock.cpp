@@ -24,8 +24,8 @@ TDateTime local_wall_clock()
     localtime_r(&seconds, &local);
 #endif
     return encode_date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)
-           + encode_time(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
-                         static_cast<unsigned>(std::min(local.tm_sec, 59)), static_cast<unsigned>(msec));
+        + encode_time(static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                      static_cast<unsigned>(std::min(local.tm_sec, 59)), static_cast<unsigned>(msec));
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST(AlarmLogic, FindNextAlarm)
     EXPECT_EQ(find_next_alarm(store, at(11, 0)), -1);
     store.insert("alarm", 1, at(12, 0));
     EXPECT_EQ(find_next_alarm(store, at(11, 0)), 2);
-    EXPECT_EQ(find_next_alarm(store, at(12, 5)), 2);  // 5 minutes past: pending
+    EXPECT_EQ(find_next_alarm(store, at(12, 5)), 2);   // 5 minutes past: pending
     EXPECT_EQ(find_next_alarm(store, at(12, 11)), -1); // 11 minutes past: gone
 }
 

@@ -27,10 +27,8 @@ TEST(MonthView, CellsOfDays)
         int start_offset, month_days, last_cell;
     };
     const row rows[] = {
-        {"starts on Sunday", 2001, 4, 0, 30, 29},
-        {"31 days from Saturday", 2000, 7, 6, 31, 36},
-        {"leap February 2000", 2000, 2, 2, 29, 30},
-        {"February 2100 is not leap", 2100, 2, 1, 28, 28},
+        {"starts on Sunday", 2001, 4, 0, 30, 29},   {"31 days from Saturday", 2000, 7, 6, 31, 36},
+        {"leap February 2000", 2000, 2, 2, 29, 30}, {"February 2100 is not leap", 2100, 2, 1, 28, 28},
         {"January 2001", 2001, 1, 1, 31, 31},
     };
     schedule_store empty;
@@ -43,7 +41,8 @@ TEST(MonthView, CellsOfDays)
         EXPECT_EQ(cells.text[static_cast<std::size_t>(r.last_cell)], QString::number(r.month_days));
         for (int k = 0; k < CALENDAR_CELLS; ++k) {
             const int day = day_of_cell(cells.start_offset, cells.month_days, k);
-            EXPECT_EQ(cells.text[static_cast<std::size_t>(k)].section(QLatin1Char('\n'), 0, 0), day ? QString::number(day) : QString());
+            EXPECT_EQ(cells.text[static_cast<std::size_t>(k)].section(QLatin1Char('\n'), 0, 0),
+                      day ? QString::number(day) : QString());
             if (day) {
                 EXPECT_EQ(cell_of_day(cells.start_offset, day), k);
             }
@@ -59,7 +58,7 @@ TEST(MonthView, CellTexts)
     schedule_store store;
     store.insert("meeting", 1, at(2001, 1, 24, 9, 5));
     store.insert("dentist", 0, at(2001, 1, 24, 13, 30));
-    store.insert("second", 0, at(2001, 1, 24, 13, 30));  // same time: below the first
+    store.insert("second", 0, at(2001, 1, 24, 13, 30)); // same time: below the first
     store.insert("first of month", 0, at(2001, 1, 1));
     store.insert("next month", 1, at(2001, 2, 1));
     store.insert("last moment", 0, at(2001, 1, 31, 23, 59));
@@ -71,7 +70,8 @@ TEST(MonthView, CellTexts)
     const month_cells shown = fill_month(store, encode_date(2001, 1, 1), true, text_charset::utf8);
     EXPECT_EQ(shown.caption, u("2001年 1月"));
     const int off = shown.start_offset;
-    EXPECT_EQ(shown.text[static_cast<std::size_t>(cell_of_day(off, 24))], u("24\n+9:05 meeting\n 13:30 dentist\n 13:30 second"));
+    EXPECT_EQ(shown.text[static_cast<std::size_t>(cell_of_day(off, 24))],
+              u("24\n+9:05 meeting\n 13:30 dentist\n 13:30 second"));
     EXPECT_EQ(shown.text[static_cast<std::size_t>(cell_of_day(off, 1))], u("1\n 0:00 first of month"));
     EXPECT_EQ(shown.text[static_cast<std::size_t>(cell_of_day(off, 31))], u("31\n 23:59 last moment"));
     EXPECT_EQ(shown.text[static_cast<std::size_t>(cell_of_day(off, 10))], u("10\n+7:00 hand-edited"));

@@ -159,7 +159,7 @@ TEST(DataFiles, BackupGenerations)
     };
     EXPECT_EQ(start_with(first).backup_name, QStringLiteral("schedule.txt.bak"));
     EXPECT_EQ(start_with(second).backup_name, QStringLiteral("schedule.txt.bak.1"));
-    EXPECT_EQ(start_with(first).backup_name, QStringLiteral("schedule.txt.bak"));  // already kept
+    EXPECT_EQ(start_with(first).backup_name, QStringLiteral("schedule.txt.bak")); // already kept
     EXPECT_EQ(start_with(second).backup_name, QStringLiteral("schedule.txt.bak.1"));
     EXPECT_EQ(dir.read("schedule.txt.bak"), first);
     EXPECT_EQ(dir.read("schedule.txt.bak.1"), second);
@@ -185,7 +185,8 @@ TEST(DataFiles, NoBackupNoScheduleWrite)
         data_files files(dir.path());
         schedule_store store;
         const load_report report = files.load_data(store);
-        if (report.set_aside != 1 || !report.backup_name.isEmpty() || report.backup_error.isEmpty() || files.schedule_writable())
+        if (report.set_aside != 1 || !report.backup_name.isEmpty() || report.backup_error.isEmpty()
+            || files.schedule_writable())
             return 1;
         store.remove_at(0);
         const save_result r = files.save_data(store, QStringLiteral("new memo"));
@@ -306,7 +307,9 @@ TEST(DataFiles, WriteProtectedScheduleWritesNothing)
 
     const int outcome = run_unprivileged([&] {
         const save_result r = files.save_data(store, QStringLiteral("new memo"));
-        return r.schedule == save_result::schedule_failure::not_written && !r.schedule_error.isEmpty() && r.code() == -1 ? 0 : 1;
+        return r.schedule == save_result::schedule_failure::not_written && !r.schedule_error.isEmpty() && r.code() == -1
+            ? 0
+            : 1;
     });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(dir.read("schedule.txt"), TWO_ENTRIES);
@@ -376,8 +379,7 @@ struct small_disk {
         QFile filler(dir.file("filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
         filler.close();
         ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - left)));
     }
@@ -423,8 +425,8 @@ TEST(DataFiles, FullDiskKeepsEveryFileWhole)
             GTEST_SKIP() << "mounting a small file system needs root";
         const temp_folder& dir = disk.dir;
         // Only the file under test is written: an empty store leaves the schedule file alone.
-        const std::optional<std::string> schedule =
-            r.file == which::schedule ? std::optional(entries_of_size(r.old_size, "old entry")) : std::nullopt;
+        const std::optional<std::string> schedule
+            = r.file == which::schedule ? std::optional(entries_of_size(r.old_size, "old entry")) : std::nullopt;
         const std::string memo(r.file == which::memo ? r.old_size : 10, 'm');
         if (schedule)
             dir.write("schedule.txt", *schedule);
@@ -479,9 +481,13 @@ TEST(DataFiles, UnreadableScheduleIsNeverReplaced)
              d.set_mode("schedule.txt", 0200);
          },
          read_outcome::cause::read_failed, true},
-        {"a FIFO", [](const temp_folder& d) { ASSERT_EQ(::mkfifo(QFile::encodeName(d.file("schedule.txt")).constData(), 0644), 0); },
+        {"a FIFO",
+         [](const temp_folder& d) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(d.file("schedule.txt")).constData(), 0644), 0);
+         },
          read_outcome::cause::not_regular, false},
-        {"a link to /dev/zero", [](const temp_folder& d) { ASSERT_TRUE(QFile::link("/dev/zero", d.file("schedule.txt"))); },
+        {"a link to /dev/zero",
+         [](const temp_folder& d) { ASSERT_TRUE(QFile::link("/dev/zero", d.file("schedule.txt"))); },
          read_outcome::cause::not_regular, false},
         {"a folder", [](const temp_folder& d) { ASSERT_TRUE(QDir(d.path()).mkdir("schedule.txt")); },
          read_outcome::cause::not_regular, false},
@@ -516,7 +522,10 @@ TEST(DataFiles, UnreadableScheduleIsNeverReplaced)
             // Readable again later: still never written during this run.
             if (r.unprivileged)
                 ::chmod(QFile::encodeName(dir.file("schedule.txt")).constData(), 0644);
-            return files.save_data(store, QStringLiteral("new memo")).schedule == save_result::schedule_failure::kept_as_is ? 0 : 4;
+            return files.save_data(store, QStringLiteral("new memo")).schedule
+                    == save_result::schedule_failure::kept_as_is
+                ? 0
+                : 4;
         };
         EXPECT_EQ(r.unprivileged ? run_unprivileged(body) : body(), 0);
         const QFileInfo after(dir.file("schedule.txt"));
@@ -598,7 +607,8 @@ TEST(DataFiles, LeftoversOfAKilledSave)
         schedule_store store;
         const load_report report = files.load_data(store);
         EXPECT_EQ(dir.exists(r.leftover), r.kept);
-        const bool ours = is_temporary_name_of(QString::fromLatin1(r.leftover), QString::fromLatin1(r.leftover).section('.', 0, 1));
+        const bool ours
+            = is_temporary_name_of(QString::fromLatin1(r.leftover), QString::fromLatin1(r.leftover).section('.', 0, 1));
         EXPECT_EQ(report.leftovers, r.kept && ours ? QStringList{QString::fromLatin1(r.leftover)} : QStringList{});
     }
 }
@@ -629,9 +639,10 @@ TEST(DataFiles, SyncErrorsFailTheSave)
         env.insert("DAVUDOR_SYNC_FAULT_FOLDER", dir.path());
         env.insert("ASAN_OPTIONS", "detect_leaks=0"); // the leak checker does not run under a tracer
         child.setProcessEnvironment(env);
-        child.start("strace", {"-f", "-qq", "-o", "/dev/null", "-e", QString("trace=%1").arg(call), "-e",
-                               QString("inject=%1:error=EIO").arg(call), QFileInfo("/proc/self/exe").canonicalFilePath(),
-                               "--gtest_filter=DataFiles.SyncErrorsFailTheSave"});
+        child.start("strace",
+                    {"-f", "-qq", "-o", "/dev/null", "-e", QString("trace=%1").arg(call), "-e",
+                     QString("inject=%1:error=EIO").arg(call), QFileInfo("/proc/self/exe").canonicalFilePath(),
+                     "--gtest_filter=DataFiles.SyncErrorsFailTheSave"});
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
         if (std::string(call) == "fdatasync") {

@@ -27,25 +27,25 @@ std::optional<schedule_line> read_line(std::string_view line)
 TEST(ScheduleLine, RejectedLines)
 {
     const char* rejected[] = {
-        "S 1,1799,1,1,9,0,x",          // year below 1800
-        "S 1,2201,1,1,9,0,x",          // year above 2200
-        "S 0,2001,1,24,24,0,x",        // hour 24
-        "S 0,2001,1,24,9,60,x",        // minute 60
-        "S 0,2001,2,29,9,0,x",         // no such date
-        "S 0,2001,4,31,9,0,x",         // no such date
-        "S 0,2001,0,24,9,0,x",         // month 0
-        "S 0,2001,13,24,9,0,x",        // month 13
-        "S 0,2001,1,32,9,0,x",         // day 32
-        "S 0,2001,1,24,9,0,",          // nothing after the last comma
-        "S 0,2001,1,24,9,0",           // no text at all
-        "S 0,2001,1,24,9",             // minute missing
-        "S 0,2001,1,24,-1,0,x",        // a negative hour is 65535 as 16 bits
-        "S 0,2001,1,24,9,-1,x",        // a negative minute too
-        "S",                           // tag alone
-        "S ",                          // tag and blank
-        "",                            // empty
-        "s 0,2001,1,24,9,0,x",         // lower-case tag
-        "# S 0,2001,1,24,9,0,x",       // comment
+        "S 1,1799,1,1,9,0,x",    // year below 1800
+        "S 1,2201,1,1,9,0,x",    // year above 2200
+        "S 0,2001,1,24,24,0,x",  // hour 24
+        "S 0,2001,1,24,9,60,x",  // minute 60
+        "S 0,2001,2,29,9,0,x",   // no such date
+        "S 0,2001,4,31,9,0,x",   // no such date
+        "S 0,2001,0,24,9,0,x",   // month 0
+        "S 0,2001,13,24,9,0,x",  // month 13
+        "S 0,2001,1,32,9,0,x",   // day 32
+        "S 0,2001,1,24,9,0,",    // nothing after the last comma
+        "S 0,2001,1,24,9,0",     // no text at all
+        "S 0,2001,1,24,9",       // minute missing
+        "S 0,2001,1,24,-1,0,x",  // a negative hour is 65535 as 16 bits
+        "S 0,2001,1,24,9,-1,x",  // a negative minute too
+        "S",                     // tag alone
+        "S ",                    // tag and blank
+        "",                      // empty
+        "s 0,2001,1,24,9,0,x",   // lower-case tag
+        "# S 0,2001,1,24,9,0,x", // comment
     };
     for (const char* line : rejected)
         EXPECT_FALSE(read_line(line).has_value()) << line;
@@ -66,14 +66,14 @@ TEST(ScheduleLine, AcceptedLines)
         {"S 1,2200,12,31,23,59,x", at(2200, 12, 31, 23, 59), 1, "x"},
         {"S 0,2001,1,24,9,0,a,b,c", at(2001, 1, 24, 9, 0), 0, "a,b,c"},
         {"S 2,2001,1,24,9,0,x", at(2001, 1, 24, 9, 0), 2, "x"},
-        {"Sx1,2001,1,24,9,0,y", at(2001, 1, 24, 9, 0), 1, "y"},           // second character skipped
-        {"S ,,1,,2001,,1,,24,9,0,x", at(2001, 1, 24, 9, 0), 1, "x"},      // runs of commas are one separator
-        {"S 1,2001,1,24,9,0,,x", at(2001, 1, 24, 9, 0), 1, ",x"},         // but the text starts after one
+        {"Sx1,2001,1,24,9,0,y", at(2001, 1, 24, 9, 0), 1, "y"},      // second character skipped
+        {"S ,,1,,2001,,1,,24,9,0,x", at(2001, 1, 24, 9, 0), 1, "x"}, // runs of commas are one separator
+        {"S 1,2001,1,24,9,0,,x", at(2001, 1, 24, 9, 0), 1, ",x"},    // but the text starts after one
         {"S 1, 2001,01,24x,9,0, spaced ", at(2001, 1, 24, 9, 0), 1, " spaced "},
-        {"S 257,2000,2,29,0,0,leap", at(2000, 2, 29, 0, 0), 1, "leap"},   // low 8 bits of the alarm
+        {"S 257,2000,2,29,0,0,leap", at(2000, 2, 29, 0, 0), 1, "leap"}, // low 8 bits of the alarm
         {"S 255,2001,1,24,9,0,x", at(2001, 1, 24, 9, 0), -1, "x"},
         {"S abc,2001,1,24,9,0,x", at(2001, 1, 24, 9, 0), 0, "x"},
-        {"S 0,67337,1,24,9,0,x", at(1801, 1, 24, 9, 0), 0, "x"},          // 16-bit year 1801
+        {"S 0,67337,1,24,9,0,x", at(1801, 1, 24, 9, 0), 0, "x"}, // 16-bit year 1801
         {"S 0,2001,1,24,9,0,\xE4\xBC\x9A\xE8\xAD\xB0", at(2001, 1, 24, 9, 0), 0, "\xE4\xBC\x9A\xE8\xAD\xB0"},
         {"S 0,2001,1,24,9,0,\x89\xEF\x8B\x63", at(2001, 1, 24, 9, 0), 0, "\x89\xEF\x8B\x63"},
     };
@@ -140,10 +140,11 @@ TEST(ScheduleFile, ReadsInTimeOrderAndCountsPassedOverLines)
     EXPECT_EQ(store[1].text, "meeting");
     EXPECT_EQ(store[2].text, "dentist");
     EXPECT_EQ(store[3].text, "second at 13:30");
-    EXPECT_EQ(write_schedule_file(store), "S 0,2001,1,24,9,0,last\r\n"
-                                          "S 1,2001,1,24,9,5,meeting\r\n"
-                                          "S 0,2001,1,24,13,30,dentist\r\n"
-                                          "S 0,2001,1,24,13,30,second at 13:30\r\n");
+    EXPECT_EQ(write_schedule_file(store),
+              "S 0,2001,1,24,9,0,last\r\n"
+              "S 1,2001,1,24,9,5,meeting\r\n"
+              "S 0,2001,1,24,13,30,dentist\r\n"
+              "S 0,2001,1,24,13,30,second at 13:30\r\n");
 }
 
 // A file of 30001 valid lines loads exactly 30000 entries; the line left over counts as passed over.
@@ -174,14 +175,14 @@ TEST(SettingsLine, WindowLine)
 // Settings lines are applied in file order; T takes only 0 and 1; other lines are ignored.
 TEST(SettingsFile, LinesInOrder)
 {
-    const auto lines = read_settings_file("W 10,20,640\r\n"  // three fields: nothing
-                                          "T 2\r\n"          // not 0 or 1: nothing
+    const auto lines = read_settings_file("W 10,20,640\r\n" // three fields: nothing
+                                          "T 2\r\n"         // not 0 or 1: nothing
                                           "T 1\r\n"
                                           "W 100,100,800,600\r\n"
                                           "W\r\n"
                                           "S\r\n"
                                           "X 1\r\n"
-                                          "T\r\n"            // empty remainder reads as 0
+                                          "T\r\n" // empty remainder reads as 0
                                           "T ");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].what, settings_line::kind::time_display);

@@ -48,7 +48,7 @@ void temp_folder::set_mode(const char* name, unsigned mode) const
 
 unsigned temp_folder::mode(const char* name) const
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(file(name)).constData(), &st) != 0)
         return 0;
     return st.st_mode & 07777;

@@ -9,13 +9,13 @@ TEST(TextCharset, Utf8Validation)
 {
     EXPECT_TRUE(is_valid_utf8(""));
     EXPECT_TRUE(is_valid_utf8("plain"));
-    EXPECT_TRUE(is_valid_utf8("\xE4\xBC\x9A\xE8\xAD\xB0"));  // 会議
-    EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));          // an emoji
-    EXPECT_FALSE(is_valid_utf8("\x89\xEF\x8B\x63"));         // 会議 in Shift_JIS
-    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));                 // overlong
-    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));             // surrogate
-    EXPECT_FALSE(is_valid_utf8("\xE4\xBC"));                 // cut short
-    EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));         // beyond U+10FFFF
+    EXPECT_TRUE(is_valid_utf8("\xE4\xBC\x9A\xE8\xAD\xB0")); // 会議
+    EXPECT_TRUE(is_valid_utf8("\xF0\x9F\x98\x80"));         // an emoji
+    EXPECT_FALSE(is_valid_utf8("\x89\xEF\x8B\x63"));        // 会議 in Shift_JIS
+    EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));                // overlong
+    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));            // surrogate
+    EXPECT_FALSE(is_valid_utf8("\xE4\xBC"));                // cut short
+    EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));        // beyond U+10FFFF
     EXPECT_FALSE(is_valid_utf8("\x80"));
 }
 
@@ -40,7 +40,7 @@ TEST(TextCharset, ShiftJisDecoding)
     EXPECT_EQ(decode_strict("\x87\x40\xB1", text_charset::shift_jis), QString::fromUtf8("①ｱ"));
     EXPECT_FALSE(decode_strict("\x85\x40", text_charset::shift_jis).has_value()); // unassigned
     EXPECT_FALSE(decode_strict("ok\xFF", text_charset::shift_jis).has_value());
-    EXPECT_FALSE(decode_strict("\x89", text_charset::shift_jis).has_value());     // cut short
+    EXPECT_FALSE(decode_strict("\x89", text_charset::shift_jis).has_value()); // cut short
     EXPECT_FALSE(decode_strict("\xC0\xAF", text_charset::utf8).has_value());
     EXPECT_TRUE(decode_for_display("ok\xFF", text_charset::shift_jis).startsWith(QStringLiteral("ok")));
 }
@@ -72,8 +72,12 @@ TEST(TextCharset, ShiftJisEncoding)
 // A byte order mark inside the text, after the file's own, is part of the text and survives.
 TEST(TextCharset, SecondByteOrderMarkIsText)
 {
-    const std::optional<QString> text = decode_strict("\xEF\xBB\xBF" "a", text_charset::utf8);
+    const std::optional<QString> text = decode_strict("\xEF\xBB\xBF"
+                                                      "a",
+                                                      text_charset::utf8);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->size(), 2);
-    EXPECT_EQ(encode_text(*text, text_charset::utf8).bytes, "\xEF\xBB\xBF" "a");
+    EXPECT_EQ(encode_text(*text, text_charset::utf8).bytes,
+              "\xEF\xBB\xBF"
+              "a");
 }

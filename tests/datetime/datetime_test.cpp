@@ -21,14 +21,10 @@ struct date_case {
 TEST(EncodeDate, KnownSerials)
 {
     const date_case cases[] = {
-        {"day zero", 1899, 12, 30, 0},
-        {"day before zero", 1899, 12, 29, -1},
-        {"first day of 1900", 1900, 1, 1, 2},
-        {"1900 is not leap: 1 March", 1900, 3, 1, 61},
-        {"2001-01-24", 2001, 1, 24, 36915},
-        {"first year the schedule file keeps", 1800, 1, 1, -36522},
-        {"year 1", 1, 1, 1, -693593},
-        {"last day", 9999, 12, 31, 2958465},
+        {"day zero", 1899, 12, 30, 0},        {"day before zero", 1899, 12, 29, -1},
+        {"first day of 1900", 1900, 1, 1, 2}, {"1900 is not leap: 1 March", 1900, 3, 1, 61},
+        {"2001-01-24", 2001, 1, 24, 36915},   {"first year the schedule file keeps", 1800, 1, 1, -36522},
+        {"year 1", 1, 1, 1, -693593},         {"last day", 9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,7 +37,7 @@ TEST(EncodeDate, KnownSerials)
 TEST(EncodeDate, RejectsInvalidDates)
 {
     const date_parts rejected[] = {
-        {0, 1, 1}, {10000, 1, 1}, {2001, 0, 1}, {2001, 13, 1}, {2001, 1, 0},
+        {0, 1, 1},     {10000, 1, 1}, {2001, 0, 1},  {2001, 13, 1}, {2001, 1, 0},
         {2001, 1, 32}, {2001, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2001, 4, 31},
     };
     for (const auto& d : rejected) {
@@ -144,8 +140,8 @@ TEST(DayOfWeek, SundayIsOne)
     EXPECT_EQ(day_of_week(encode_date(1899, 12, 24)), 1);
     EXPECT_EQ(day_of_week(encode_date(2001, 1, 24)), 4); // Wednesday
     EXPECT_EQ(day_of_week(encode_date(2001, 1, 24) + 0.99), 4);
-    EXPECT_EQ(day_of_week(encode_date(1800, 1, 1)), 4);  // Wednesday
-    EXPECT_EQ(day_of_week(encode_date(1, 1, 1)), 2);     // Monday
+    EXPECT_EQ(day_of_week(encode_date(1800, 1, 1)), 4); // Wednesday
+    EXPECT_EQ(day_of_week(encode_date(1, 1, 1)), 2);    // Monday
 }
 
 // The four ways the program writes dates and times.

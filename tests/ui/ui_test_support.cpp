@@ -12,13 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,8 @@ void double_click_cell(const davudor::main_window& window, int col, int row)
 
 void double_click_day(const davudor::main_window& window, int day)
 {
-    const davudor::grid_cell cell = davudor::grid_cell_of(davudor::cell_of_day(window.book().cells().start_offset, day));
+    const davudor::grid_cell cell
+        = davudor::grid_cell_of(davudor::cell_of_day(window.book().cells().start_offset, day));
     double_click_cell(window, cell.col, cell.row);
 }
 

@@ -28,11 +28,10 @@ class QToolButton;
 namespace davudor {
 class main_window;
 class string_grid;
-}
+} // namespace davudor
 
 // A named control of a window, as the user finds it there; a test failure when it is missing.
-template <typename T>
-T* child(const QWidget* window, const char* name)
+template <typename T> T* child(const QWidget* window, const char* name)
 {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
     if (!found)
@@ -84,8 +83,7 @@ struct window_fixture {
 void when_modal(std::function<void(QWidget*)> act);
 
 // Runs act on the next modal window when it is a T; anything else is a test failure and is closed.
-template <typename T>
-void when_modal_as(std::function<void(T*)> act)
+template <typename T> void when_modal_as(std::function<void(T*)> act)
 {
     when_modal([act](QWidget* modal) {
         if (T* typed = qobject_cast<T*>(modal)) {

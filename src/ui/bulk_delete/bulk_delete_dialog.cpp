@@ -20,7 +20,8 @@ bulk_delete_dialog::bulk_delete_dialog(QWidget* owner, int proposed_year, int pr
 {
     setObjectName(QStringLiteral("bulk_delete_dialog"));
     setWindowTitle(QString::fromUtf8("スケジュールの一括削除"));
-    prompt_label_ = control<QLabel>("prompt_label", {44, 12, 170, 12}, QString::fromUtf8("削除する範囲を指定してください。"));
+    prompt_label_
+        = control<QLabel>("prompt_label", {44, 12, 170, 12}, QString::fromUtf8("削除する範囲を指定してください。"));
     prompt_label_->adjustSize();
     year_edit_ = control<QLineEdit>("year_edit", {12, 36, 41, 20});
     year_unit_ = control<QLabel>("year_unit", {60, 40, 12, 12}, QString::fromUtf8("年"));

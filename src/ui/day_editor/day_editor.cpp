@@ -77,7 +77,8 @@ day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringLis
     cancel_button_->setObjectName(QStringLiteral("cancel_button"));
     cancel_button_->setGeometry(284, 296, 89, 25);
 
-    set_tab_order({hour_box_, text_edit_, minute_box_, add_button_, cancel_button_, entry_list_, delete_button_, alarm_box_});
+    set_tab_order(
+        {hour_box_, text_edit_, minute_box_, add_button_, cancel_button_, entry_list_, delete_button_, alarm_box_});
 
     day_label_->setText(day_text);
     day_label_->adjustSize();
@@ -95,14 +96,15 @@ std::optional<day_editor_answer> day_editor::ask()
 {
     switch (exec()) {
     case ADD:
-        return day_editor_answer{day_editor_answer::action::add, hour_box_->currentText(), minute_box_->currentText(),
-                                 text_edit_->text(), alarm_box_->isChecked(), -1};
+        return day_editor_answer{day_editor_answer::action::add, hour_box_->currentText(),
+                                 minute_box_->currentText(),     text_edit_->text(),
+                                 alarm_box_->isChecked(),        -1};
     case REMOVE: {
         const bool selected = entry_list_->currentRow() >= 0 && !entry_list_->selectedItems().isEmpty();
-        return day_editor_answer{day_editor_answer::action::remove, {}, {}, {}, false, selected ? entry_list_->currentRow() : -1};
+        return day_editor_answer{day_editor_answer::action::remove,        {}, {}, {}, false,
+                                 selected ? entry_list_->currentRow() : -1};
     }
-    default:
-        return std::nullopt; // cancelled, or closed by the frame
+    default: return std::nullopt; // cancelled, or closed by the frame
     }
 }
 
@@ -147,7 +149,7 @@ void day_editor::lay_out()
     delete_heading_->move((w - delete_heading_->width()) / 2, delete_heading_->y());
     // The hour row is centred as a group.
     const int row_width = day_label_->width() + hour_box_->width() + hour_unit_->width() + minute_box_->width()
-                          + minute_unit_->width() + alarm_box_->width() + 45;
+        + minute_unit_->width() + alarm_box_->width() + 45;
     day_label_->move((w - row_width) / 2, day_label_->y());
     hour_box_->move(day_label_->x() + day_label_->width() + 5, hour_box_->y());
     hour_unit_->move(hour_box_->x() + hour_box_->width() + 5, hour_unit_->y());

@@ -21,7 +21,7 @@ main_layout compute_main_layout(const main_layout_input& in)
     l.next_month_left = l.next_year_left - in.next_month_width - 4;
     l.caption_left = (page_w - in.caption_width) / 2;
     l.hide_times_box = QPoint(in.form_client.width() - in.hide_times_box.width() - 10,
-                          in.form_client.height() - in.hide_times_box.height());
+                              in.form_client.height() - in.hide_times_box.height());
     l.about_left = (in.tool_page_client.width() - in.about_width) / 2;
     return l;
 }

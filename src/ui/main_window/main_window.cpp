@@ -116,7 +116,8 @@ void main_window::build_controls()
     month_grid_ = new string_grid(7, 7, 1, calendar_page_);
     month_grid_->setObjectName(QStringLiteral("month_grid"));
     month_grid_->set_line_colours(Qt::black, QColor(192, 192, 192));
-    month_grid_->set_draw_cell([this](QPainter& p, int col, int row, const QRect& r, cell_state s) { paint_cell(p, col, row, r, s); });
+    month_grid_->set_draw_cell(
+        [this](QPainter& p, int col, int row, const QRect& r, cell_state s) { paint_cell(p, col, row, r, s); });
     QFont grid_font = ui_font(false);
     grid_font.setFixedPitch(false);
     // Crisp at 12 pixels: stems on whole pixels, without the grey of anti-aliasing.
@@ -159,7 +160,9 @@ void main_window::build_controls()
     alarm_timer_->setObjectName(QStringLiteral("alarm_timer"));
     alarm_timer_->setInterval(ALARM_CHECK_INTERVAL_MS);
 
-    auto handle = [this](void (main_window::*handler)()) { return [this, handler] { run_handler([this, handler] { (this->*handler)(); }); }; };
+    auto handle = [this](void (main_window::*handler)()) {
+        return [this, handler] { run_handler([this, handler] { (this->*handler)(); }); };
+    };
     connect(hide_times_box_, &QCheckBox::stateChanged, this, handle(&main_window::hide_times_toggled));
     connect(this_month_button_, &QPushButton::clicked, this, handle(&main_window::show_current_month));
     connect(previous_year_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(-12); }); });
@@ -212,10 +215,10 @@ void main_window::show_memo_load_error(const memo_load_result& memo)
     memo_edit_->setPlainText(memo.text);
     memo_edit_->setReadOnly(true);
     const QString why = memo.state == memo_load_result::status::invalid_bytes
-                            ? QString::fromUtf8("文字コードが正しくありません")
-                            : read_failure_text(memo.why, memo.error);
+        ? QString::fromUtf8("文字コードが正しくありません")
+        : read_failure_text(memo.why, memo.error);
     memo_note_->setText(QString::fromUtf8("memo.txt を読み込めなかったため、メモは読み取り専用です。"
-                                         "このまま終了しても memo.txt は書き換えません。"));
+                                          "このまま終了しても memo.txt は書き換えません。"));
     memo_note_->show();
     show_exception(QString::fromUtf8("memo.txt を読み込めません (") + why
                    + QString::fromUtf8(")。メモは読み取り専用で開き、memo.txt は保存しません"));
@@ -278,7 +281,8 @@ void main_window::paint_cell(QPainter& painter, int col, int row, const QRect& r
     const QRect text_rect = rect.adjusted(2, 2, -2, -2);
     painter.setFont(month_grid_->font());
     painter.setPen(month_grid_->palette().color(QPalette::Text));
-    cell_texts_.draw(painter, text_rect, month_grid_->cell(col, row), row == 0 ? text_align::centre : text_align::edit_control);
+    cell_texts_.draw(painter, text_rect, month_grid_->cell(col, row),
+                     row == 0 ? text_align::centre : text_align::edit_control);
 }
 
 void main_window::hide_times_toggled()
@@ -346,9 +350,9 @@ void main_window::write_settings()
 {
     const QRect outer = frameGeometry();
     // The box's state as the file keeps it: 0 unchecked, 1 checked, 2 grayed.
-    const int state = hide_times_box_->checkState() == Qt::Checked            ? 1
-                      : hide_times_box_->checkState() == Qt::PartiallyChecked ? 2
-                                                                              : 0;
+    const int state = hide_times_box_->checkState() == Qt::Checked ? 1
+        : hide_times_box_->checkState() == Qt::PartiallyChecked    ? 2
+                                                                   : 0;
     book_.write_settings({outer.left(), outer.top(), outer.width(), outer.height()}, state);
 }
 
@@ -428,7 +432,8 @@ void main_window::lay_out()
 
 bool main_window::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && (watched == calendar_page_ || watched == tool_page_ || watched == memo_page_))
+    if (event->type() == QEvent::Resize
+        && (watched == calendar_page_ || watched == tool_page_ || watched == memo_page_))
         lay_out();
     return QWidget::eventFilter(watched, event);
 }

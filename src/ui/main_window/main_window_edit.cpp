@@ -13,14 +13,17 @@ namespace {
 
 QString years_message()
 {
-    return QString::fromUtf8("予定を登録できるのは %1年から %2年までの日です。").arg(FIRST_ENTRY_YEAR).arg(LAST_ENTRY_YEAR);
+    return QString::fromUtf8("予定を登録できるのは %1年から %2年までの日です。")
+        .arg(FIRST_ENTRY_YEAR)
+        .arg(LAST_ENTRY_YEAR);
 }
 
 // Says which character the schedule file cannot hold.
 QString unrepresentable_message(char32_t c)
 {
     const QString character = QString::fromUcs4(&c, 1);
-    const QString code = QStringLiteral("U+") + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const QString code = QStringLiteral("U+")
+        + QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     return QString::fromUtf8("「%1」(%2) は schedule.txt の文字コード (Shift_JIS) で保存できません。"
                              "この文字を別の文字に置き換えてください。")
         .arg(character, code);
@@ -59,7 +62,8 @@ void main_window::open_day(int col, int row)
     if (!answer)
         return;
     if (answer->what == day_editor_answer::action::add) {
-        const TDateTime when = shown.day + typed_time(answer->hour, answer->minute); // beyond 23:59 the handler ends here
+        const TDateTime when
+            = shown.day + typed_time(answer->hour, answer->minute); // beyond 23:59 the handler ends here
         const entry_text text = entry_text_for(answer->text, charset);
         change_entries([&] {
             switch (book_.add_entry(text.bytes, answer->alarm ? 1 : 0, when, now())) {
@@ -88,7 +92,8 @@ void main_window::open_bulk_delete()
         if (!cutoff) {
             show_error(message_kind::invalid_date);
         } else {
-            const TDateTime day = encode_date(cutoff->year, cutoff->month, cutoff->day); // no such day: the handler ends here
+            const TDateTime day
+                = encode_date(cutoff->year, cutoff->month, cutoff->day); // no such day: the handler ends here
             if (book_.entries().first_at_or_after(day) > 0) {
                 change_entries([&] { book_.delete_before(day, now()); });
                 return; // saved with the change

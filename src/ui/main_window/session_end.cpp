@@ -35,7 +35,7 @@ void watch_signals(const std::function<void()>& save_and_quit)
         notifier->setEnabled(false);
         save_and_quit();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = forward_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -52,8 +52,9 @@ void on_session_end(std::function<void()> save_and_quit)
     watch_signals(save_and_quit);
 #endif
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::commitDataRequest, app,
-                         [save_and_quit](QSessionManager&) { save_and_quit(); }, Qt::DirectConnection);
+        QObject::connect(
+            app, &QGuiApplication::commitDataRequest, app, [save_and_quit](QSessionManager&) { save_and_quit(); },
+            Qt::DirectConnection);
     }
 }
 

@@ -19,8 +19,7 @@ public:
 
 protected:
     // A named control of the dialog at its design place; the arguments before the parent are T's.
-    template <typename T, typename... Args>
-    T* control(const char* name, QRect at, Args&&... args)
+    template <typename T, typename... Args> T* control(const char* name, QRect at, Args&&... args)
     {
         auto* c = new T(std::forward<Args>(args)..., this);
         c->setObjectName(QString::fromLatin1(name));

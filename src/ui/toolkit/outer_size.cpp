@@ -40,11 +40,8 @@ public:
             }
             [[fallthrough]];
         case QEvent::Move:
-        case QEvent::Resize:
-            fit();
-            break;
-        default:
-            break;
+        case QEvent::Resize: fit(); break;
+        default: break;
         }
         return false;
     }

@@ -16,8 +16,8 @@ class QPainter;
 namespace davudor {
 
 enum class text_align {
-    centre,        // each line centred, from the top
-    edit_control,  // left-aligned from the top; a last line that does not fit whole is not drawn
+    centre,       // each line centred, from the top
+    edit_control, // left-aligned from the top; a last line that does not fit whole is not drawn
 };
 
 // One line of text after the "&" prefixes are taken out: what to draw and which character, if

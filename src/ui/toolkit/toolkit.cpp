@@ -49,8 +49,8 @@ QFont ui_font(bool proportional)
 {
     QFont font;
     if (proportional)
-        font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-                          QStringLiteral("Noto Sans CJK JP")});
+        font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                          QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
     else
         font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
                           QStringLiteral("Noto Sans CJK JP")});
@@ -63,7 +63,8 @@ namespace {
 QString message_text(message_kind kind)
 {
     switch (kind) {
-    case message_kind::store_full: return QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。");
+    case message_kind::store_full:
+        return QString::fromUtf8("これ以上登録できません。不必要なデータを削除してください。");
     case message_kind::no_text: return QString::fromUtf8("内容が書かれていません。");
     case message_kind::invalid_date: return QString::fromUtf8("日付の指定が不正です。");
     case message_kind::cannot_write: return QString::fromUtf8("データファイルを開けません");

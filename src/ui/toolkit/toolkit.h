@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QString>
 
-
 class QWidget;
 
 namespace davudor {

@@ -75,7 +75,8 @@ QString u(const char* s)
 // "よっしゃ", the timer stopped while it is open and running again after.
 TEST(AlarmWindow, AnnouncesAtTheTick)
 {
-    alarm_fixture w("S 1,2001,1,24,12,0,meeting\r\nS 0,2001,1,24,12,0,plain\r\nS 1,2001,1,24,12,30,later\r\n", at(11, 0));
+    alarm_fixture w("S 1,2001,1,24,12,0,meeting\r\nS 0,2001,1,24,12,0,plain\r\nS 1,2001,1,24,12,30,later\r\n",
+                    at(11, 0));
     EXPECT_EQ(w.form->book().alarm_cursor(), 0);
     EXPECT_TRUE(w.ui->timer->isActive());
 

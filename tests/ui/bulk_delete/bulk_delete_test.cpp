@@ -102,7 +102,9 @@ TEST(BulkDelete, OpensWithAProposal)
 TEST(BulkDelete, TabOrder)
 {
     bulk_delete_dialog d(nullptr, 2000, 10);
-    const std::vector<QWidget*> order = {child<QLineEdit>(&d, "year_edit"), child<QLineEdit>(&d, "month_edit"), child<QLineEdit>(&d, "day_edit"), child<QPushButton>(&d, "delete_button"), child<QPushButton>(&d, "cancel_button")};
+    const std::vector<QWidget*> order
+        = {child<QLineEdit>(&d, "year_edit"), child<QLineEdit>(&d, "month_edit"), child<QLineEdit>(&d, "day_edit"),
+           child<QPushButton>(&d, "delete_button"), child<QPushButton>(&d, "cancel_button")};
     EXPECT_EQ(tab_order(&d, child<QLineEdit>(&d, "year_edit"), order), order);
 }
 
@@ -144,10 +146,10 @@ TEST(BulkDelete, InvalidDates)
         const char *y, *m, *d;
     };
     const row rows[] = {
-        {"0", "1", "1"}, {"2001", "13", "1"}, {"2001", "1", "32"}, {"2001", "0", "1"}, {"2001", "1", "0"},
-        {"abc", "1", "1"}, {"2001", "", "1"}, {"２００１", "1", "1"}, {"10000", "1", "1"},
-        {"65537", "1", "1"},      // its low 16 bits would be 1
-        {"4294969297", "1", "1"}, // beyond 32 bits
+        {"0", "1", "1"},          {"2001", "13", "1"}, {"2001", "1", "32"}, {"2001", "0", "1"},
+        {"2001", "1", "0"},       {"abc", "1", "1"},   {"2001", "", "1"},   {"２００１", "1", "1"},
+        {"10000", "1", "1"},      {"65537", "1", "1"}, // its low 16 bits would be 1
+        {"4294969297", "1", "1"},                      // beyond 32 bits
         {"-2001", "1", "1"},
     };
     for (const auto& r : rows) {

@@ -9,16 +9,16 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -46,16 +46,19 @@ struct editor_controls {
 };
 editor_controls of(const QWidget* e)
 {
-    return {child<QLabel>(e, "add_heading"), child<QLabel>(e, "day_label"), child<QLabel>(e, "hour_unit"),
-            child<QLabel>(e, "minute_unit"), child<QLabel>(e, "delete_heading"), child<QComboBox>(e, "hour_box"),
-            child<QComboBox>(e, "minute_box"), child<QCheckBox>(e, "alarm_box"), child<QLineEdit>(e, "text_edit"),
-            child<QPushButton>(e, "add_button"), child<QPushButton>(e, "delete_button"),
-            child<QPushButton>(e, "cancel_button"), child<QFrame>(e, "separator"), child<QListWidget>(e, "entry_list")};
+    return {child<QLabel>(e, "add_heading"),        child<QLabel>(e, "day_label"),
+            child<QLabel>(e, "hour_unit"),          child<QLabel>(e, "minute_unit"),
+            child<QLabel>(e, "delete_heading"),     child<QComboBox>(e, "hour_box"),
+            child<QComboBox>(e, "minute_box"),      child<QCheckBox>(e, "alarm_box"),
+            child<QLineEdit>(e, "text_edit"),       child<QPushButton>(e, "add_button"),
+            child<QPushButton>(e, "delete_button"), child<QPushButton>(e, "cancel_button"),
+            child<QFrame>(e, "separator"),          child<QListWidget>(e, "entry_list")};
 }
 
 // A main window on a temporary folder showing January 2001 (day 1 on a Monday).
 struct editor_window : window_fixture {
-    explicit editor_window(const std::string& schedule = {}, TDateTime today = encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0))
+    explicit editor_window(const std::string& schedule = {},
+                           TDateTime today = encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0))
         : window_fixture(schedule, today)
     {
     }
@@ -127,8 +130,9 @@ TEST(DayEditor, Controls)
         EXPECT_FALSE(b->isDefault());
         EXPECT_FALSE(b->autoDefault());
     }
-    const std::vector<QWidget*> order = {of(&e).hour_box, of(&e).text_edit, of(&e).minute_box, of(&e).add_button,
-                                         of(&e).cancel_button, of(&e).entry_list, of(&e).delete_button, of(&e).alarm_box};
+    const std::vector<QWidget*> order
+        = {of(&e).hour_box,      of(&e).text_edit,  of(&e).minute_box,    of(&e).add_button,
+           of(&e).cancel_button, of(&e).entry_list, of(&e).delete_button, of(&e).alarm_box};
     EXPECT_EQ(tab_order(&e, of(&e).hour_box, order), order);
 }
 
@@ -149,7 +153,8 @@ TEST(DayEditor, Layout)
         EXPECT_EQ(of(&e).add_button->x(), (w - 89) / 2);
         EXPECT_EQ(of(&e).hour_box->x(), of(&e).day_label->x() + of(&e).day_label->width() + 5);
         EXPECT_EQ(of(&e).alarm_box->x(), of(&e).minute_unit->x() + of(&e).minute_unit->width() + 20);
-        const int row = of(&e).day_label->width() + 49 + of(&e).hour_unit->width() + 45 + of(&e).minute_unit->width() + 65 + 45;
+        const int row
+            = of(&e).day_label->width() + 49 + of(&e).hour_unit->width() + 45 + of(&e).minute_unit->width() + 65 + 45;
         EXPECT_EQ(of(&e).day_label->x(), (w - row) / 2);
     }
 }
@@ -207,10 +212,10 @@ TEST(DayEditor, TimeFields)
         const char* saved; // empty: the conversion fails and nothing is saved
     };
     const row rows[] = {
-        {"9", "7", "S 0,2001,1,24,9,7,x\r\n"},        // minutes need not be multiples of 5
-        {"９", "30", "S 0,2001,1,24,0,30,x\r\n"},     // full-width digits read as 0
+        {"9", "7", "S 0,2001,1,24,9,7,x\r\n"},    // minutes need not be multiples of 5
+        {"９", "30", "S 0,2001,1,24,0,30,x\r\n"}, // full-width digits read as 0
         {"23abc", " 59", "S 0,2001,1,24,23,59,x\r\n"},
-        {"65536", "0", "S 0,2001,1,24,0,0,x\r\n"},    // 16 bits
+        {"65536", "0", "S 0,2001,1,24,0,0,x\r\n"}, // 16 bits
         {"9", "60", ""},
         {"24", "0", ""},
         {"-1", "0", ""},
@@ -376,7 +381,8 @@ TEST(DayEditor, ShiftJisSchedule)
     EXPECT_TRUE(refusal.text.contains(u("U+1F600")));
     EXPECT_TRUE(still_open);
     EXPECT_EQ(kept, u("会議😀"));
-    EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,23,9,0,\x89\xEF\x8B\x63\r\nS 0,2001,1,24,9,0,\x89\xEF\x8B\x63\x81\x60\r\n");
+    EXPECT_EQ(w.dir.read("schedule.txt"),
+              "S 0,2001,1,23,9,0,\x89\xEF\x8B\x63\r\nS 0,2001,1,24,9,0,\x89\xEF\x8B\x63\x81\x60\r\n");
     EXPECT_EQ(w.cell_of(24), u("24\n 9:00 会議～"));
 }
 
@@ -498,7 +504,8 @@ TEST(DayEditor, OpensAtItsSizeAfterAnAlarm)
             }
         });
         answer.start(5);
-        w.clock = encode_date(2001, 1, 24) + encode_time(8, 50, 30, 0) + round / 1440.0; // the alarm at 9:round alone falls due
+        w.clock = encode_date(2001, 1, 24) + encode_time(8, 50, 30, 0)
+            + round / 1440.0; // the alarm at 9:round alone falls due
         w.form->check_alarm();
         EXPECT_EQ(alarms_seen, 1);
         answer.stop();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,7 +23,6 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,10 @@ const std::string TWO_ENTRIES = "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,3
 const TDateTime TODAY = encode_date(2001, 1, 24) + encode_time(9, 0, 0, 0);
 
 struct fixed_clock {
-    explicit fixed_clock(TDateTime t = TODAY) { set_clock([t] { return t; }); }
+    explicit fixed_clock(TDateTime t = TODAY)
+    {
+        set_clock([t] { return t; });
+    }
     ~fixed_clock() { reset_clock(); }
 };
 
@@ -144,7 +147,7 @@ TEST(MainForm, SettingsLines)
         temp_folder dir;
         dir.write("vazizov.ini", r.settings);
         main_window form(dir.path());
-    const main_controls ui(&form);
+        const main_controls ui(&form);
         form.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(ui.hide_times->checkState(), r.check);
@@ -164,7 +167,7 @@ TEST(MainForm, WindowSizeRoundTrip)
     dir.write("vazizov.ini", "W 5,6,700,500\r\nT 0\r\n");
     for (int i = 0; i < 10; ++i) {
         main_window form(dir.path());
-    const main_controls ui(&form);
+        const main_controls ui(&form);
         form.show();
         QCoreApplication::processEvents();
         ASSERT_TRUE(request_close(form));
@@ -221,7 +224,8 @@ TEST(MainForm, CloseWithAnUnwritableScheduleAsks)
     seen_box error, confirm;
     answer_box(error, QString(), [&] { answer_box(confirm, u("キャンセル")); });
     EXPECT_FALSE(request_close(form));
-    EXPECT_EQ(error.text, u("データファイルを開けません\n") + qt_error_string(EISDIR)); // the system's reason on a line of its own
+    EXPECT_EQ(error.text,
+              u("データファイルを開けません\n") + qt_error_string(EISDIR)); // the system's reason on a line of its own
     EXPECT_EQ(error.icon, QMessageBox::NoIcon);
     EXPECT_EQ(error.title, application_title());
     EXPECT_EQ(confirm.title, u("確認"));
@@ -269,7 +273,8 @@ TEST(MainForm, CloseWithAnEmptyStoreNeverAsks)
     main_window form(dir.path());
     const main_controls ui(&form);
     form.show();
-    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)"))) << unreadable.text.toStdString();
+    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)")))
+        << unreadable.text.toStdString();
     EXPECT_TRUE(request_close(form));
     EXPECT_EQ(dir.read("memo.txt"), "");
 }
@@ -355,8 +360,7 @@ struct small_disk {
         QFile filler(dir.file("filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) { }
     }
 };
 
@@ -431,14 +435,16 @@ TEST(MainForm, UnreadableScheduleIsKept)
     const main_controls ui(&form);
     form.show();
     EXPECT_EQ(unreadable.icon, QMessageBox::Critical);
-    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)"))) << unreadable.text.toStdString();
+    EXPECT_TRUE(unreadable.text.startsWith(u("schedule.txt を読み込めません (通常のファイルではありません)")))
+        << unreadable.text.toStdString();
     EXPECT_EQ(cell_of(form, 24), u("24"));
 
     ui.pages->setCurrentWidget(ui.memo_page);
     QTest::keyClicks(ui.memo, QStringLiteral("memo"));
     seen_box refused;
     add_through_editor(form, 24, "9", "0", u("added"), false, [&refused] { answer_box(refused); });
-    EXPECT_TRUE(refused.text.startsWith(u("データファイルを開けません\nschedule.txt は"))) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.startsWith(u("データファイルを開けません\nschedule.txt は")))
+        << refused.text.toStdString();
     EXPECT_FALSE(QFileInfo(dir.file("schedule.txt")).isFile());
     EXPECT_EQ(dir.read("memo.txt"), "memo");
 }
@@ -457,8 +463,9 @@ TEST(MainForm, SetAsideLinesAndLeftoversAreTold)
     main_window form(dir.path());
     const main_controls ui(&form);
     form.show();
-    EXPECT_EQ(set_aside.text, u("schedule.txt の 2 行は読み込めなかったため、予定表には入っていません。\n"
-                                "元のファイルをそのまま schedule.txt.bak.1 に残しました。"));
+    EXPECT_EQ(set_aside.text,
+              u("schedule.txt の 2 行は読み込めなかったため、予定表には入っていません。\n"
+                "元のファイルをそのまま schedule.txt.bak.1 に残しました。"));
     EXPECT_TRUE(leftover.text.contains(u("memo.txt.Ab12Cd"))) << leftover.text.toStdString();
     EXPECT_EQ(dir.read("schedule.txt.bak"), "an older backup");
     EXPECT_EQ(dir.read("schedule.txt.bak.1"), TWO_ENTRIES + "# a note\r\nS 0,2001,2,30,9,0,no such day\r\n");
@@ -471,7 +478,9 @@ TEST(MainForm, MemoTextIsSavedUnchanged)
 {
     fixed_clock clock;
     temp_folder dir;
-    const std::string memo = "a\xC2\xA0" "b\xE2\x80\xA8" "c\r\nd";
+    const std::string memo = "a\xC2\xA0"
+                             "b\xE2\x80\xA8"
+                             "c\r\nd";
     dir.write("memo.txt", memo);
     main_window form(dir.path());
     const main_controls ui(&form);
@@ -503,4 +512,3 @@ TEST(MainForm, RunHandlerShowsConversionErrors)
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.title, application_title());
 }
-

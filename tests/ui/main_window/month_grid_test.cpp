@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDir>
 
-#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +18,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -207,8 +207,8 @@ QStringList overlaps(main_window& form)
         }
     };
     const main_controls ui(&form);
-    check(ui.calendar_page, {ui.this_month, ui.previous_year, ui.previous_month, ui.caption, ui.next_month,
-                             ui.next_year, ui.grid});
+    check(ui.calendar_page,
+          {ui.this_month, ui.previous_year, ui.previous_month, ui.caption, ui.next_month, ui.next_year, ui.grid});
     // A page that is not shown keeps its old size until it is.
     ui.pages->setCurrentWidget(ui.tool_page);
     QCoreApplication::processEvents();
