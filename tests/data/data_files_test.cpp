@@ -363,29 +363,6 @@ TEST(DataFiles, SettingsFile)
 
 namespace {
 
-// A small file system of its own, for a real full disk. Mounting needs root.
-struct small_disk {
-    temp_folder dir;
-    QByteArray mount_point = QFile::encodeName(dir.path());
-    bool mounted = ::mount("tmpfs", mount_point.constData(), "tmpfs", 0, "size=4m,mode=0777") == 0;
-    ~small_disk()
-    {
-        if (mounted)
-            ::umount(mount_point.constData());
-    }
-    // Fills the disk up, then frees `left` bytes again.
-    void fill(qint64 left) const
-    {
-        QFile filler(dir.file("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) { }
-        filler.close();
-        ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - left)));
-    }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
-};
-
 std::string entries_of_size(std::size_t bytes, const char* text)
 {
     std::string s;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -23,6 +24,21 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// A small file system of its own in a temporary folder, for a real full disk. Mounting needs root:
+// mounted is false otherwise, and the test skips.
+struct small_disk {
+    explicit small_disk(const char* size = "4m");
+    ~small_disk();
+    small_disk(const small_disk&) = delete;
+    small_disk& operator=(const small_disk&) = delete;
+    // Fills the disk up, then frees `left` bytes again.
+    void fill(qint64 left = 0) const;
+    QStringList files() const;
+
+    temp_folder dir;
+    bool mounted = false;
 };
 
 // Runs body as user nobody in a child process when this process is root, else directly, and

@@ -345,25 +345,6 @@ TEST(MainForm, TerminationSignalSaves)
 
 namespace {
 
-// A small file system of its own, for a real full disk. Mounting needs root.
-struct small_disk {
-    temp_folder dir;
-    QByteArray mount_point = QFile::encodeName(dir.path());
-    bool mounted = ::mount("tmpfs", mount_point.constData(), "tmpfs", 0, "size=1m,mode=0777") == 0;
-    ~small_disk()
-    {
-        if (mounted)
-            ::umount(mount_point.constData());
-    }
-    void fill() const
-    {
-        QFile filler(dir.file("filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) { }
-    }
-};
-
 // Everything the process writes to standard error while it lives.
 struct captured_stderr {
     QTemporaryFile file;
@@ -392,7 +373,7 @@ struct captured_stderr {
 TEST(MainForm, FullDiskIsReported)
 {
     fixed_clock clock;
-    small_disk disk;
+    small_disk disk("1m");
     if (!disk.mounted)
         GTEST_SKIP() << "mounting a small file system needs root";
     disk.dir.write("schedule.txt", TWO_ENTRIES);
