@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,7 @@ void small_disk::fill(qint64 left) const
     QFile filler(dir.file("filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
+    while (filler.write(block) == block.size()) { }
     filler.close();
     ASSERT_TRUE(filler.resize(std::max<qint64>(0, filler.size() - left)));
 }
