@@ -108,19 +108,17 @@ QString data_files::keep_backup(std::string_view bytes, QString& error) const
 QStringList data_files::clear_leftovers() const
 {
     QStringList kept;
-    for (const char* base : {SCHEDULE_FILE, MEMO_FILE, SETTINGS_FILE}) {
-        const QStringList leftovers = temporary_leftovers(folder_, QString::fromLatin1(base));
-        if (leftovers.isEmpty())
-            continue;
-        const read_outcome current = read_whole_file(path(base));
-        for (const QString& name : leftovers) {
-            const QString leftover = QDir(folder_).filePath(name);
-            const read_outcome content = read_whole_file(leftover);
-            const bool same = current.state == read_outcome::status::ok && content.state == read_outcome::status::ok
-                && content.bytes == current.bytes;
-            if (!(same && QFile::remove(leftover)))
-                kept << name;
-        }
+    const QStringList bases{QString::fromLatin1(SCHEDULE_FILE), QString::fromLatin1(MEMO_FILE),
+                            QString::fromLatin1(SETTINGS_FILE)};
+    for (const QString& name : temporary_leftovers(folder_, bases)) {
+        const QString base = name.section(QLatin1Char('.'), 0, -2); // the file it was to replace
+        const read_outcome current = read_whole_file(QDir(folder_).filePath(base));
+        const QString leftover = QDir(folder_).filePath(name);
+        const read_outcome content = read_whole_file(leftover);
+        const bool same = current.state == read_outcome::status::ok && content.state == read_outcome::status::ok
+            && content.bytes == current.bytes;
+        if (!(same && QFile::remove(leftover)))
+            kept << name;
     }
     return kept;
 }

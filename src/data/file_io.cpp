@@ -220,32 +220,43 @@ read_outcome read_whole_file(const QString& path)
         result.error = file.errorString();
         return result;
     }
+    auto failed_read = [&] {
+        result.why = read_outcome::cause::read_failed;
+        result.error = file.errorString();
+        result.bytes.clear();
+        return result;
+    };
     // Read straight into place: a schedule can be a megabyte, and a fresh process pays for every
-    // page it touches. A file may also grow while it is read, or not know its size in advance.
+    // page it touches.
+    const qint64 size = std::max<qint64>(file.size(), 0);
+    result.bytes.resize(static_cast<std::size_t>(size));
     qint64 got = 0;
-    qint64 room = std::max<qint64>(file.size(), 0);
-    for (;;) {
-        if (got == room) {
-            if (room > MAX_DATA_FILE_BYTES) {
-                result.why = read_outcome::cause::too_large;
-                result.bytes.clear();
-                return result;
-            }
-            room += 64 * 1024;
-        }
-        result.bytes.resize(static_cast<std::size_t>(room));
-        const qint64 n = file.read(result.bytes.data() + got, room - got);
-        if (n < 0 || file.error() != QFileDevice::NoError) {
-            result.why = read_outcome::cause::read_failed;
-            result.error = file.errorString();
-            result.bytes.clear();
-            return result;
-        }
+    while (got < size) {
+        const qint64 n = file.read(result.bytes.data() + got, size - got);
+        if (n < 0)
+            return failed_read();
         if (n == 0)
             break;
         got += n;
     }
     result.bytes.resize(static_cast<std::size_t>(got));
+    // A file that grew while it was read, or one that does not know its size in advance (as in
+    // /proc): the rest comes in pieces, up to the limit.
+    char piece[4096];
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n < 0)
+            return failed_read();
+        if (n == 0)
+            break;
+        if (got + n > MAX_DATA_FILE_BYTES) {
+            result.why = read_outcome::cause::too_large;
+            result.bytes.clear();
+            return result;
+        }
+        result.bytes.append(piece, static_cast<std::size_t>(n));
+        got += n;
+    }
     result.state = read_outcome::status::ok;
     return result;
 }
@@ -293,14 +304,16 @@ bool is_temporary_name_of(const QString& name, const QString& base_name)
     return true;
 }
 
-QStringList temporary_leftovers(const QString& folder, const QString& base_name)
+QStringList temporary_leftovers(const QString& folder, const QStringList& base_names)
 {
+    QStringList patterns;
+    for (const QString& base : base_names)
+        patterns << base + QStringLiteral(".*");
     QStringList found;
-    const QStringList names
-        = QDir(folder).entryList({base_name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString& name : names)
-        if (is_temporary_name_of(name, base_name))
-            found << name;
+    for (const QString& name : QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name))
+        for (const QString& base : base_names)
+            if (is_temporary_name_of(name, base))
+                found << name;
     return found;
 }
 

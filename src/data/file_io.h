@@ -48,7 +48,8 @@ write_outcome create_new_file(const QString& path, std::string_view bytes);
 
 // True for a name that replace_file gives its temporary files for the file called base_name.
 bool is_temporary_name_of(const QString& name, const QString& base_name);
-// The names of replace_file's temporary files for base_name that a killed save left in folder.
-QStringList temporary_leftovers(const QString& folder, const QString& base_name);
+// The names of replace_file's temporary files for any of base_names that a killed save left in
+// folder, found in one look at the folder.
+QStringList temporary_leftovers(const QString& folder, const QStringList& base_names);
 
 } // namespace davudor

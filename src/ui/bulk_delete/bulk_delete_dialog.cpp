@@ -32,12 +32,8 @@ bulk_delete_dialog::bulk_delete_dialog(QWidget* owner, int proposed_year, int pr
     day_unit_ = control<QLabel>("day_unit", {172, 40, 12, 12}, QString::fromUtf8("日"));
     until_label_ = control<QLabel>("until_label", {192, 40, 58, 12}, QString::fromUtf8("の前日まで"));
     until_label_->adjustSize();
-    delete_button_ = result_button(QString::fromUtf8("削除する"), DELETE);
-    delete_button_->setObjectName(QStringLiteral("delete_button"));
-    delete_button_->setGeometry(20, 68, 75, 25);
-    cancel_button_ = result_button(QString::fromUtf8("キャンセル"), CANCEL);
-    cancel_button_->setObjectName(QStringLiteral("cancel_button"));
-    cancel_button_->setGeometry(164, 68, 75, 25);
+    delete_button_ = result_button("delete_button", QString::fromUtf8("削除する"), DELETE, {20, 68, 75, 25});
+    cancel_button_ = result_button("cancel_button", QString::fromUtf8("キャンセル"), CANCEL, {164, 68, 75, 25});
 
     set_tab_order({year_edit_, month_edit_, day_edit_, delete_button_, cancel_button_});
     for (QPushButton* b : {delete_button_, cancel_button_})

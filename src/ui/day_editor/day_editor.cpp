@@ -59,10 +59,8 @@ day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringLis
     alarm_box_ = control<QCheckBox>("alarm_box", {288, 22, 65, 17}, QString::fromUtf8("あらーむ"));
     text_edit_ = control<QLineEdit>("text_edit", {8, 52, 365, 20});
     text_edit_->setMaxLength(32767 * 1024); // no practical limit
-    add_button_ = new QPushButton(QString::fromUtf8("追加するぜ"), this);
-    add_button_->setObjectName(QStringLiteral("add_button"));
-    add_button_->setAutoDefault(false);
-    add_button_->setGeometry(144, 80, 89, 25);
+    add_button_ = control<QPushButton>("add_button", {144, 80, 89, 25}, QString::fromUtf8("追加するぜ"));
+    add_button_->setAutoDefault(false); // it ends the dialog only when the text can be stored
     connect(add_button_, &QPushButton::clicked, this, [this] { add_clicked(); });
     separator_ = control<QFrame>("separator", {8, 112, 365, 5});
     separator_->setFrameShape(QFrame::HLine);
@@ -70,12 +68,8 @@ day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringLis
     delete_heading_ = label("delete_heading", QString::fromUtf8("予定の削除"), {160, 128});
     entry_list_ = control<QListWidget>("entry_list", {8, 148, 365, 141});
     entry_list_->setUniformItemSizes(true);
-    delete_button_ = result_button(QString::fromUtf8("削除だぁ"), REMOVE);
-    delete_button_->setObjectName(QStringLiteral("delete_button"));
-    delete_button_->setGeometry(148, 296, 89, 25);
-    cancel_button_ = result_button(QString::fromUtf8("やっぱやめとこ"), CANCEL);
-    cancel_button_->setObjectName(QStringLiteral("cancel_button"));
-    cancel_button_->setGeometry(284, 296, 89, 25);
+    delete_button_ = result_button("delete_button", QString::fromUtf8("削除だぁ"), REMOVE, {148, 296, 89, 25});
+    cancel_button_ = result_button("cancel_button", QString::fromUtf8("やっぱやめとこ"), CANCEL, {284, 296, 89, 25});
 
     set_tab_order(
         {hour_box_, text_edit_, minute_box_, add_button_, cancel_button_, entry_list_, delete_button_, alarm_box_});

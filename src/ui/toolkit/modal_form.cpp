@@ -24,9 +24,9 @@ QLabel* modal_form::label(const char* name, const QString& text, QPoint at)
     return l;
 }
 
-QPushButton* modal_form::result_button(const QString& text, int result)
+QPushButton* modal_form::result_button(const char* name, const QString& text, int result, QRect at)
 {
-    auto* button = new QPushButton(text, this);
+    auto* button = control<QPushButton>(name, at, text);
     button->setAutoDefault(false);
     button->setDefault(false);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

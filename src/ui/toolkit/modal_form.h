@@ -28,8 +28,8 @@ protected:
     }
     // A label that sizes itself to its text, from its design place.
     QLabel* label(const char* name, const QString& text, QPoint at);
-    // A push button that ends the dialog with result when clicked.
-    QPushButton* result_button(const QString& text, int result);
+    // A named push button at its design place that ends the dialog with result when clicked.
+    QPushButton* result_button(const char* name, const QString& text, int result, QRect at);
     // The order the Tab key visits the controls in.
     void set_tab_order(std::initializer_list<QWidget*> controls);
     void keyPressEvent(QKeyEvent* event) override;
