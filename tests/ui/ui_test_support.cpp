@@ -86,6 +86,44 @@ std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vect
     return visited;
 }
 
+void type_into(QWidget* control, const QString& keys)
+{
+    QWidget* dialog = control->window();
+    if (!dialog->isActiveWindow()) {
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    }
+    auto* box = qobject_cast<QComboBox*>(control);
+    QWidget* edit = box ? box->lineEdit() : control;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (keys.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    // Keys of the ASCII range as key presses; any other character (full-width digits, Japanese,
+    // an emoji as its surrogate pair) as the text of one key press, as an input method sends it.
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QChar c = keys[i];
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < keys.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, keys.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+void set_check(QCheckBox* box, bool checked)
+{
+    if (box->isChecked() != checked)
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+}
+
+void press(QAbstractButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 main_controls::main_controls(const QWidget* w)
     : pages(child<QTabWidget>(w, "pages"))
     , calendar_page(child<QWidget>(w, "calendar_page"))
@@ -132,13 +170,13 @@ void add_through_editor(const davudor::main_window& window, int day, const char*
                         const QString& text, bool alarm, std::function<void()> before_add)
 {
     when_modal_as<davudor::day_editor>([=](davudor::day_editor* e) {
-        child<QComboBox>(e, "hour_box")->setEditText(QString::fromUtf8(hour));
-        child<QComboBox>(e, "minute_box")->setEditText(QString::fromUtf8(minute));
-        child<QLineEdit>(e, "text_edit")->setText(text);
-        child<QCheckBox>(e, "alarm_box")->setChecked(alarm);
+        type_into(child<QComboBox>(e, "hour_box"), QString::fromUtf8(hour));
+        type_into(child<QComboBox>(e, "minute_box"), QString::fromUtf8(minute));
+        type_into(child<QLineEdit>(e, "text_edit"), text);
+        set_check(child<QCheckBox>(e, "alarm_box"), alarm);
         if (before_add)
             before_add();
-        child<QPushButton>(e, "add_button")->click();
+        press(child<QPushButton>(e, "add_button"));
     });
     double_click_day(window, day);
 }
@@ -146,8 +184,9 @@ void add_through_editor(const davudor::main_window& window, int day, const char*
 void delete_through_editor(const davudor::main_window& window, int day, int row)
 {
     when_modal_as<davudor::day_editor>([=](davudor::day_editor* e) {
-        child<QListWidget>(e, "entry_list")->setCurrentRow(row);
-        child<QPushButton>(e, "delete_button")->click();
+        auto* list = child<QListWidget>(e, "entry_list");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        press(child<QPushButton>(e, "delete_button"));
     });
     double_click_day(window, day);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -38,6 +39,14 @@ template <typename T> T* child(const QWidget* window, const char* name)
         ADD_FAILURE() << "no control " << name;
     return found;
 }
+
+// Types keys into a control of a dialog as a user does: the dialog active, a click into the field
+// (the edit of an editable drop-down), everything in it selected, then the keys. A check box is
+// clicked when its state is to change.
+void type_into(QWidget* control, const QString& keys);
+void set_check(QCheckBox* box, bool checked);
+// Presses a button with the mouse.
+void press(QAbstractButton* button);
 
 // The controls of a main window, found by their names.
 struct main_controls {

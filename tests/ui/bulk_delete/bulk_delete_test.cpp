@@ -58,10 +58,10 @@ void in_bulk_delete(seen_dialog& seen, std::function<void(bulk_delete_dialog*)> 
 std::function<void(bulk_delete_dialog*)> delete_before(const char* y, const char* m, const char* d)
 {
     return [=](bulk_delete_dialog* dialog) {
-        child<QLineEdit>(dialog, "year_edit")->setText(u(y));
-        child<QLineEdit>(dialog, "month_edit")->setText(u(m));
-        child<QLineEdit>(dialog, "day_edit")->setText(u(d));
-        child<QPushButton>(dialog, "delete_button")->click();
+        type_into(child<QLineEdit>(dialog, "year_edit"), u(y));
+        type_into(child<QLineEdit>(dialog, "month_edit"), u(m));
+        type_into(child<QLineEdit>(dialog, "day_edit"), u(d));
+        press(child<QPushButton>(dialog, "delete_button"));
     };
 }
 

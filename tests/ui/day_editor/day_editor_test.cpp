@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -97,11 +98,11 @@ void in_editor(seen_editor& seen, std::function<void(day_editor*)> act)
 
 void add(day_editor* e, const char* hour, const char* minute, const char* text, bool alarm = false)
 {
-    of(e).hour_box->setEditText(u(hour));
-    of(e).minute_box->setEditText(u(minute));
-    of(e).text_edit->setText(u(text));
-    of(e).alarm_box->setChecked(alarm);
-    of(e).add_button->click();
+    type_into(of(e).hour_box, u(hour));
+    type_into(of(e).minute_box, u(minute));
+    type_into(of(e).text_edit, u(text));
+    set_check(of(e).alarm_box, alarm);
+    press(of(e).add_button);
 }
 
 } // namespace
@@ -354,8 +355,19 @@ TEST(DayEditor, OneEntryIsOneLine)
     EXPECT_EQ(single_line(u("a\r\nb\nc\rd")), u("a b c d"));
     editor_window w;
     seen_editor seen;
-    in_editor(seen, [](day_editor* e) { add(e, "9", "0", "first\nsecond"); });
+    // A line break cannot be typed into the one-line field, but it can be pasted.
+    QString pasted;
+    in_editor(seen, [&pasted](day_editor* e) {
+        type_into(of(e).hour_box, u("9"));
+        type_into(of(e).minute_box, u("0"));
+        QGuiApplication::clipboard()->setText(u("first\nsecond"));
+        type_into(of(e).text_edit, {});
+        QTest::keyClick(of(e).text_edit, Qt::Key_V, Qt::ControlModifier);
+        pasted = of(e).text_edit->text();
+        press(of(e).add_button);
+    });
     w.double_click_day(24);
+    EXPECT_TRUE(pasted.contains(u("first")) && pasted.contains(u("second"))) << pasted.toStdString();
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,9,0,first second\r\n");
 }
 
@@ -422,13 +434,6 @@ TEST(DayEditor, TypedTimesAreNotCompleted)
         QString shown_minute;
         in_editor(seen, [&](day_editor* e) {
             // Click into each box and type, as a user does, in the active dialog.
-            e->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(e));
-            auto type_into = [](QWidget* box, const QString& keys) {
-                QWidget* edit = qobject_cast<QComboBox*>(box) ? qobject_cast<QComboBox*>(box)->lineEdit() : box;
-                QTest::mouseClick(edit, Qt::LeftButton);
-                QTest::keyClicks(QApplication::focusWidget(), keys);
-            };
             type_into(of(e).hour_box, u(r.hour));
             type_into(of(e).minute_box, u(r.minute));
             shown_minute = of(e).minute_box->currentText();
