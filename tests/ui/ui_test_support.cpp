@@ -124,6 +124,11 @@ void press(QAbstractButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void pick_row(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
 main_controls::main_controls(const QWidget* w)
     : pages(child<QTabWidget>(w, "pages"))
     , calendar_page(child<QWidget>(w, "calendar_page"))
@@ -184,8 +189,7 @@ void add_through_editor(const davudor::main_window& window, int day, const char*
 void delete_through_editor(const davudor::main_window& window, int day, int row)
 {
     when_modal_as<davudor::day_editor>([=](davudor::day_editor* e) {
-        auto* list = child<QListWidget>(e, "entry_list");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        pick_row(child<QListWidget>(e, "entry_list"), row);
         press(child<QPushButton>(e, "delete_button"));
     });
     double_click_day(window, day);

@@ -20,6 +20,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -47,6 +48,8 @@ void type_into(QWidget* control, const QString& keys);
 void set_check(QCheckBox* box, bool checked);
 // Presses a button with the mouse.
 void press(QAbstractButton* button);
+// Clicks a line of a list with the mouse, which selects it.
+void pick_row(QListWidget* list, int row);
 
 // The controls of a main window, found by their names.
 struct main_controls {

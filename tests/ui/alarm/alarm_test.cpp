@@ -58,7 +58,7 @@ void answer_alarm(seen_alarm& seen, alarm_fixture& w, bool by_button = true)
         seen.ok_text = ok->text();
         seen.timer_running = w.ui->timer->isActive();
         if (by_button)
-            ok->click();
+            press(ok);
         else
             alarm->close();
     });
@@ -202,7 +202,7 @@ TEST(AlarmWindow, ClosedAlarmStaysClosedOverAnHour)
                 for (int i = 0; i < list->count(); ++i)
                     lines << list->item(i)->text();
                 windows << lines.join(QLatin1Char('|'));
-                child<QPushButton>(alarm, "ok_button")->click();
+                press(child<QPushButton>(alarm, "ok_button"));
             }
         });
         answer.start(5);

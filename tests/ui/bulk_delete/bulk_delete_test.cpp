@@ -86,9 +86,9 @@ TEST(BulkDelete, OpensWithAProposal)
         EXPECT_FALSE(child<QPushButton>(d, "delete_button")->isDefault());
         QTest::keyClick(d, Qt::Key_Escape);
         EXPECT_TRUE(d->isVisible());
-        child<QPushButton>(d, "cancel_button")->click();
+        press(child<QPushButton>(d, "cancel_button"));
     });
-    w.ui->bulk_delete_button->click();
+    press(w.ui->bulk_delete_button);
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.title, u("スケジュールの一括削除"));
     EXPECT_EQ(seen.year, u("2000"));
@@ -114,7 +114,7 @@ TEST(BulkDelete, CutoffIsMidnightOfTheDay)
     bulk_window w;
     seen_dialog seen;
     in_bulk_delete(seen, delete_before("2001", "1", "24"));
-    w.ui->bulk_delete_button->click();
+    press(w.ui->bulk_delete_button);
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n");
     EXPECT_EQ(w.form->book().alarm_cursor(), 1);
     EXPECT_TRUE(w.ui->timer->isActive());
@@ -125,14 +125,14 @@ TEST(BulkDelete, SavesWhateverWasChosen)
 {
     const std::function<void(bulk_delete_dialog*)> choices[] = {
         delete_before("2000", "1", "1"),
-        [](bulk_delete_dialog* d) { child<QPushButton>(d, "cancel_button")->click(); },
+        [](bulk_delete_dialog* d) { press(child<QPushButton>(d, "cancel_button")); },
         [](bulk_delete_dialog* d) { d->close(); },
     };
     for (const auto& choice : choices) {
         bulk_window w;
         seen_dialog seen;
         in_bulk_delete(seen, choice);
-        w.ui->bulk_delete_button->click();
+        press(w.ui->bulk_delete_button);
         EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
         EXPECT_TRUE(w.saved());
         EXPECT_EQ(w.dir.read("schedule.txt"), THREE_ENTRIES);
@@ -161,7 +161,7 @@ TEST(BulkDelete, InvalidDates)
             answer_box(error);
             delete_before(r.y, r.m, r.d)(d);
         });
-        w.ui->bulk_delete_button->click();
+        press(w.ui->bulk_delete_button);
         EXPECT_EQ(error.text, u("日付の指定が不正です。"));
         EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
         EXPECT_TRUE(w.saved());
@@ -178,7 +178,7 @@ TEST(BulkDelete, NoSuchDay)
         answer_box(error);
         delete_before("2001", "2", "30")(d);
     });
-    w.ui->bulk_delete_button->click();
+    press(w.ui->bulk_delete_button);
     EXPECT_EQ(error.text, u("日付に変換できない値が渡されました."));
     EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
     EXPECT_FALSE(w.saved());
@@ -190,7 +190,7 @@ TEST(BulkDelete, RemovingEverything)
     bulk_window w;
     seen_dialog seen;
     in_bulk_delete(seen, delete_before("2002", "1", "1"));
-    w.ui->bulk_delete_button->click();
+    press(w.ui->bulk_delete_button);
     EXPECT_EQ(w.dir.read("schedule.txt"), "");
     EXPECT_EQ(w.form->book().alarm_cursor(), -1);
     main_window again(w.dir.path());

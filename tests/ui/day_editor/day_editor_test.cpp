@@ -165,8 +165,8 @@ TEST(DayEditor, KeysAndFrameDoNotAddOrDelete)
 {
     day_editor e(nullptr, u("2001年 1月 24日"), {u("9:05 meeting")});
     when_modal([&](QWidget* modal) {
-        of(modal).text_edit->setText(u("typed"));
-        of(modal).entry_list->setCurrentRow(0);
+        type_into(of(modal).text_edit, u("typed"));
+        pick_row(of(modal).entry_list, 0);
         QTest::keyClick(modal, Qt::Key_Escape);
         QTest::keyClick(modal, Qt::Key_Return);
         EXPECT_TRUE(modal->isVisible());
@@ -183,7 +183,7 @@ TEST(DayEditor, DoubleClickOutsideTheDays)
     EXPECT_EQ(w.form->book().shown_month(), encode_date(2001, 1, 1));
     w.double_click_cell(0, 1); // January 2001 begins on a Monday
     EXPECT_EQ(w.form->book().shown_month(), encode_date(2000, 12, 1));
-    w.ui->next_month->click();
+    press(w.ui->next_month);
     w.double_click_cell(5, 5); // after the 31st
     EXPECT_EQ(w.form->book().shown_month(), encode_date(2001, 2, 1));
     EXPECT_FALSE(w.dir.exists("memo.txt"));
@@ -253,7 +253,7 @@ TEST(DayEditor, ListAndSameTime)
     EXPECT_EQ(seen.lines, QStringList{u("9:05 meeting")});
     EXPECT_EQ(w.cell_of(24), u("24\n+9:05 meeting\n 9:05 second"));
     seen_editor again;
-    in_editor(again, [](day_editor* e) { of(e).cancel_button->click(); });
+    in_editor(again, [](day_editor* e) { press(of(e).cancel_button); });
     w.double_click_day(24);
     EXPECT_EQ(again.lines, (QStringList{u("9:05 meeting"), u("9:05 second")}));
 }
@@ -265,15 +265,15 @@ TEST(DayEditor, Delete)
     EXPECT_EQ(w.form->book().alarm_cursor(), 1);
     w.forget_files();
     seen_editor none;
-    in_editor(none, [](day_editor* e) { of(e).delete_button->click(); });
+    in_editor(none, [](day_editor* e) { press(of(e).delete_button); });
     w.double_click_day(24);
     EXPECT_EQ(w.form->book().entries().schedule_count(), 3);
     EXPECT_FALSE(w.saved());
 
     seen_editor one;
     in_editor(one, [](day_editor* e) {
-        of(e).entry_list->setCurrentRow(0);
-        of(e).delete_button->click();
+        pick_row(of(e).entry_list, 0);
+        press(of(e).delete_button);
     });
     w.double_click_day(24);
     EXPECT_EQ(w.cell_of(24), u("24\n 13:30 dentist"));
@@ -288,8 +288,8 @@ TEST(DayEditor, FrameCloseDoesNothing)
     w.forget_files();
     seen_editor seen;
     in_editor(seen, [](day_editor* e) {
-        of(e).entry_list->setCurrentRow(0);
-        of(e).text_edit->setText(u("typed"));
+        pick_row(of(e).entry_list, 0);
+        type_into(of(e).text_edit, u("typed"));
         e->close();
     });
     w.double_click_day(24);
@@ -385,8 +385,8 @@ TEST(DayEditor, ShiftJisSchedule)
         add(e, "9", "0", "会議😀");
         still_open = e->isVisible();
         kept = of(e).text_edit->text();
-        of(e).text_edit->setText(u("会議〜"));
-        of(e).add_button->click();
+        type_into(of(e).text_edit, u("会議〜"));
+        press(of(e).add_button);
     });
     w.double_click_day(24);
     EXPECT_TRUE(refusal.text.contains(u("😀"))) << refusal.text.toStdString();
@@ -404,8 +404,8 @@ TEST(DayEditor, DeletingDownToNone)
     editor_window w("S 0,2001,1,24,9,0,only\r\n");
     seen_editor seen;
     in_editor(seen, [](day_editor* e) {
-        of(e).entry_list->setCurrentRow(0);
-        of(e).delete_button->click();
+        pick_row(of(e).entry_list, 0);
+        press(of(e).delete_button);
     });
     w.double_click_day(24);
     EXPECT_EQ(w.dir.read("schedule.txt"), "");
@@ -459,7 +459,7 @@ TEST(DayEditor, ListLinesAndPlace)
         first_top = of(e).entry_list->visualItemRect(of(e).entry_list->item(0)).top();
         second_top = of(e).entry_list->visualItemRect(of(e).entry_list->item(1)).top();
         place = e->frameGeometry().topLeft();
-        of(e).cancel_button->click();
+        press(of(e).cancel_button);
     });
     w.double_click_day(24);
     EXPECT_EQ(first_height, 12);
@@ -481,7 +481,7 @@ TEST(DayEditor, RefusalIsCentred)
             box->accept();
         });
         add(e, "9", "0", "😀");
-        of(e).cancel_button->click();
+        press(of(e).cancel_button);
     });
     w.double_click_day(24);
     const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
@@ -505,7 +505,7 @@ TEST(DayEditor, OpensAtItsSizeAfterAnAlarm)
         QObject::connect(&answer, &QTimer::timeout, [&alarms_seen] {
             if (auto* alarm = qobject_cast<alarm_window*>(QApplication::activeModalWidget())) {
                 ++alarms_seen;
-                child<QPushButton>(alarm, "ok_button")->click();
+                press(child<QPushButton>(alarm, "ok_button"));
             }
         });
         answer.start(5);
@@ -521,7 +521,7 @@ TEST(DayEditor, OpensAtItsSizeAfterAnAlarm)
         in_editor(seen, [&outer](day_editor* e) {
             QTest::qWait(50);
             outer = e->frameGeometry().size();
-            of(e).cancel_button->click();
+            press(of(e).cancel_button);
         });
         w.double_click_day(24);
         wrong += outer != DAY_EDITOR_SIZE;

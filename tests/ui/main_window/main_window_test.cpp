@@ -184,7 +184,7 @@ TEST(MainForm, SaveButtonWithAnEmptyStore)
     main_window form(dir.path());
     const main_controls ui(&form);
     ui.memo->setPlainText(u("メモ\n二行目"));
-    ui.save_button->click();
+    press(ui.save_button);
     EXPECT_FALSE(dir.exists("schedule.txt"));
     EXPECT_EQ(dir.read("memo.txt"), "メモ\r\n二行目");
 }
@@ -199,7 +199,7 @@ TEST(MainForm, CloseSavesEverything)
     const main_controls ui(&form);
     form.show();
     ui.memo->setPlainText(u("memo"));
-    ui.hide_times->setChecked(true);
+    set_check(ui.hide_times, true);
     EXPECT_TRUE(request_close(form));
     EXPECT_EQ(dir.read("schedule.txt"), TWO_ENTRIES);
     EXPECT_EQ(dir.read("memo.txt"), "memo");
@@ -303,7 +303,7 @@ TEST(MainForm, UnreadableMemoIsKept)
     EXPECT_TRUE(ui.timer->isActive());
 
     delete_through_editor(form, 24, 1);
-    ui.save_button->click();
+    press(ui.save_button);
     EXPECT_TRUE(request_close(form));
     EXPECT_EQ(dir.read("memo.txt"), "keep \x85\x40 me");
     EXPECT_EQ(dir.read("schedule.txt"), "S 1,2001,1,24,9,5,meeting\r\n");
@@ -319,7 +319,7 @@ TEST(MainForm, ShiftJisMemo)
     const main_controls ui(&form);
     EXPECT_EQ(ui.memo->toPlainText(), u("メモ"));
     ui.memo->setPlainText(u("メモ〜"));
-    ui.save_button->click();
+    press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), "\x83\x81\x83\x82\x81\x60");
 }
 
@@ -387,7 +387,7 @@ TEST(MainForm, FullDiskIsReported)
     QTest::keyClicks(ui.memo, QStringLiteral("typed"));
     seen_box error;
     answer_box(error);
-    ui.save_button->click();
+    press(ui.save_button);
     EXPECT_EQ(error.text, u("データファイルを開けません\n") + qt_error_string(ENOSPC));
     EXPECT_EQ(disk.dir.read("schedule.txt"), TWO_ENTRIES);
     EXPECT_EQ(disk.dir.read("memo.txt"), "old memo");
@@ -466,7 +466,7 @@ TEST(MainForm, MemoTextIsSavedUnchanged)
     main_window form(dir.path());
     const main_controls ui(&form);
     form.show();
-    ui.save_button->click();
+    press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), memo);
 
     ui.pages->setCurrentWidget(ui.memo_page);
@@ -474,7 +474,7 @@ TEST(MainForm, MemoTextIsSavedUnchanged)
     QTest::keyClicks(ui.memo, QString::fromUtf8("\xC2\xA0x"));
     QTest::keyClick(ui.memo, Qt::Key_Return);
     QTest::keyClicks(ui.memo, QStringLiteral("e"));
-    ui.save_button->click();
+    press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), memo + "\xC2\xA0x\r\ne");
 }
 

@@ -51,23 +51,23 @@ TEST(MonthNavigation, Buttons)
 {
     month_window w;
     EXPECT_EQ(w.caption(), u("2001年 1月"));
-    w.ui->previous_month->click();
+    press(w.ui->previous_month);
     EXPECT_EQ(w.caption(), u("2000年 12月"));
-    w.ui->next_month->click();
-    w.ui->next_month->click();
+    press(w.ui->next_month);
+    press(w.ui->next_month);
     EXPECT_EQ(w.caption(), u("2001年 2月"));
-    w.ui->next_month->click();
-    w.ui->previous_year->click();
+    press(w.ui->next_month);
+    press(w.ui->previous_year);
     EXPECT_EQ(w.caption(), u("2000年 3月"));
-    w.ui->next_year->click();
-    w.ui->next_year->click();
+    press(w.ui->next_year);
+    press(w.ui->next_year);
     EXPECT_EQ(w.caption(), u("2002年 3月"));
     for (int i = 0; i < 9; ++i)
-        w.ui->next_month->click();
+        press(w.ui->next_month);
     EXPECT_EQ(w.caption(), u("2002年 12月"));
-    w.ui->next_month->click();
+    press(w.ui->next_month);
     EXPECT_EQ(w.caption(), u("2003年 1月"));
-    w.ui->this_month->click();
+    press(w.ui->this_month);
     EXPECT_EQ(w.caption(), u("2001年 1月"));
     EXPECT_EQ(w.form->book().shown_month(), encode_date(2001, 1, 1));
 }
@@ -78,12 +78,12 @@ TEST(MonthNavigation, YearOneIsTheLimit)
     month_window w({}, encode_date(1, 1, 15));
     seen_box seen;
     answer_box(seen);
-    w.ui->previous_month->click();
+    press(w.ui->previous_month);
     EXPECT_EQ(seen.text, u("日付に変換できない値が渡されました."));
     EXPECT_EQ(w.form->book().shown_month(), encode_date(1, 1, 1));
     EXPECT_EQ(w.caption(), u("0001年 1月"));
     answer_box(seen);
-    w.ui->previous_year->click();
+    press(w.ui->previous_year);
     EXPECT_EQ(w.form->book().shown_month(), encode_date(1, 1, 1));
 }
 
@@ -93,7 +93,7 @@ TEST(MonthNavigation, December9999ShowsItsDays)
     month_window w("S 1,2200,1,1,0,0,x\r\n", encode_date(9999, 11, 15));
     seen_box seen;
     answer_box(seen);
-    w.ui->next_month->click();
+    press(w.ui->next_month);
     EXPECT_EQ(seen.text, u("日付に変換できない値が渡されました."));
     EXPECT_EQ(w.caption(), u("9999年 12月"));
     EXPECT_EQ(w.form->book().cells().month_days, 31);
@@ -101,9 +101,9 @@ TEST(MonthNavigation, December9999ShowsItsDays)
     EXPECT_EQ(w.cell_of(31), u("31"));
     EXPECT_EQ(w.cell_of(30), u("30"));
     answer_box(seen);
-    w.ui->next_month->click(); // January 10000 does not exist
+    press(w.ui->next_month); // January 10000 does not exist
     EXPECT_EQ(w.form->book().shown_month(), encode_date(9999, 12, 1));
-    w.ui->previous_month->click();
+    press(w.ui->previous_month);
     EXPECT_EQ(w.caption(), u("9999年 11月"));
 }
 
@@ -112,9 +112,9 @@ TEST(MonthGrid, HideTimes)
 {
     month_window w("S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,30,dentist\r\n");
     EXPECT_EQ(w.cell_of(24), u("24\n+9:05 meeting\n 13:30 dentist"));
-    w.ui->hide_times->setChecked(true);
+    set_check(w.ui->hide_times, true);
     EXPECT_EQ(w.cell_of(24), u("24\n+meeting\n dentist"));
-    w.ui->hide_times->setChecked(false);
+    set_check(w.ui->hide_times, false);
     EXPECT_EQ(w.cell_of(24), u("24\n+9:05 meeting\n 13:30 dentist"));
 }
 
@@ -311,7 +311,7 @@ TEST(MonthGrid, LinesStepByTheFontHeight)
 TEST(MonthGrid, TextIsCrisp)
 {
     month_window w("S 1,2001,1,24,1,0,m\r\n");
-    w.ui->hide_times->setChecked(true);
+    set_check(w.ui->hide_times, true);
     w.form->resize(620, 469);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.cell_of(24), u("24\n+m"));
