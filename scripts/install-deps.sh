@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-ipafont-gothic
   strace
+  desktop-file-utils appstream dpkg-dev file
+  libcanberra-dev sound-theme-freedesktop dbus
+  libical-dev python3-icalendar
   "$@"
 )
 

@@ -1,5 +1,7 @@
 #include "alarm_cursor.h"
 
+#include <algorithm>
+
 namespace davudor {
 
 int find_next_alarm(const schedule_store& store, TDateTime t, const announced_entries& announced)
@@ -10,6 +12,19 @@ int find_next_alarm(const schedule_store& store, TDateTime t, const announced_en
             return i;
     }
     return -1;
+}
+
+std::vector<int> find_missed_alarms(const schedule_store& store, TDateTime checked, TDateTime now)
+{
+    std::vector<int> missed;
+    if (checked > now)
+        return missed;
+    const TDateTime from = std::max(checked, now - MISSED_ALARM_DAYS);
+    const TDateTime to = now - ALARM_MARGIN;
+    for (int i = store.first_at_or_after(from); i < store.schedule_count() && store[i].date_time <= to; ++i)
+        if (store[i].alarm == 1)
+            missed.push_back(i);
+    return missed;
 }
 
 alarm_decision decide_alarm(const schedule_store& store, int alarm_index, TDateTime limit,

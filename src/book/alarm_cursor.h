@@ -29,6 +29,16 @@ private:
     std::set<key> keys_;
 };
 
+// Alarms that fell due while the program was not running are looked for this many days back.
+inline constexpr double MISSED_ALARM_DAYS = 7.0;
+
+// The alarm entries (flag exactly 1) that fell due while the program was not running, in store
+// order: due at or after checked (everything before it was announced when the program last ran),
+// at most MISSED_ALARM_DAYS before now, and no later than now − ALARM_MARGIN (later ones are still
+// pending and find_next_alarm finds them). Nothing when checked lies after now: the clock went
+// back.
+std::vector<int> find_missed_alarms(const schedule_store& store, TDateTime checked, TDateTime now);
+
 // The first entry after t − ALARM_MARGIN whose alarm flag is exactly 1 and that has not been
 // announced yet, or -1 when there is none.
 int find_next_alarm(const schedule_store& store, TDateTime t, const announced_entries& announced = {});

@@ -2,6 +2,9 @@
 
 #include "date_formats.h"
 
+#include <algorithm>
+#include <string>
+
 namespace davudor {
 
 namespace {
@@ -26,7 +29,28 @@ load_report schedule_book::open(TDateTime today)
     load_report report = files_.load_data(store_);
     refill();
     alarm_cursor_ = find_next_alarm(store_, today, announced_);
+    // The cursor takes the alarms from here on; the ones before are left to missed_alarms.
+    alarms_checked_ = today - ALARM_MARGIN;
     return report;
+}
+
+std::optional<announcement> schedule_book::missed_alarms(std::optional<TDateTime> checked, TDateTime now)
+{
+    alarms_checked_ = now - ALARM_MARGIN;
+    if (!checked)
+        return std::nullopt;
+    const std::vector<int> missed = find_missed_alarms(store_, *checked, now);
+    if (missed.empty())
+        return std::nullopt;
+    announcement a{QString::fromUtf8("見逃した予定"), {}};
+    for (const int i : missed) {
+        const schedule_item& item = store_[i];
+        announced_.add(item);
+        const date_parts d = decode_date(item.date_time);
+        std::string day = std::to_string(d.year) + '/' + std::to_string(d.month) + '/' + std::to_string(d.day) + ' ';
+        a.lines << QString::fromUtf8(day) + timed_line(item, files_.schedule_charset());
+    }
+    return a;
 }
 
 void schedule_book::refill()
@@ -100,9 +124,11 @@ int schedule_book::delete_before(TDateTime cutoff, TDateTime now)
 
 std::optional<announcement> schedule_book::tick(TDateTime now)
 {
+    const TDateTime limit = now + ALARM_MARGIN;
+    // After this tick every alarm due before the limit has been announced.
+    alarms_checked_ = std::max(alarms_checked_, limit);
     if (!alarm_pending())
         return std::nullopt;
-    const TDateTime limit = now + ALARM_MARGIN;
     const alarm_decision decision = decide_alarm(store_, alarm_cursor_, limit, announced_);
     alarm_cursor_ = decision.next_index;
     if (!decision.announce)

@@ -41,11 +41,20 @@ public:
     // Start-up: shows the month of today, reads the schedule and the memo, computes the cells and
     // the pending alarm. What went wrong comes back for the windows to tell.
     load_report open(TDateTime today);
+    // Start-up, after open: the alarms that fell due since checked, the time the settings file
+    // says the alarms were checked up to when the program last ran, announced once under the
+    // heading "見逃した予定" with their dates. Nothing without that time or when the clock went
+    // back.
+    std::optional<announcement> missed_alarms(std::optional<TDateTime> checked, TDateTime now);
+
     std::vector<settings_line> read_settings() const { return files_.read_settings(); }
+    // Writes the window's settings with the time up to which the alarms have been announced.
     void write_settings(const window_geometry& geometry, int time_display_state) const
     {
-        files_.write_settings(geometry, time_display_state);
+        files_.write_settings(geometry, time_display_state, alarms_checked_);
     }
+    // Every alarm entry due before this time has been announced (or was missed and announced).
+    TDateTime alarms_checked() const { return alarms_checked_; }
 
     // What the windows show.
     const schedule_store& entries() const { return store_; }
@@ -87,6 +96,7 @@ private:
     bool hide_times_ = false;
     month_cells cells_;
     int alarm_cursor_ = -1;
+    TDateTime alarms_checked_ = 0.0;
     announced_entries announced_;
     std::function<void()> listener_;
 };

@@ -177,9 +177,10 @@ std::vector<settings_line> data_files::read_settings() const
     return read_settings_file(file.bytes);
 }
 
-void data_files::write_settings(const window_geometry& geometry, int time_display_state) const
+void data_files::write_settings(const window_geometry& geometry, int time_display_state,
+                                std::optional<TDateTime> alarms_checked) const
 {
-    (void)replace_file(path(SETTINGS_FILE), write_settings_file(geometry, time_display_state));
+    (void)replace_file(path(SETTINGS_FILE), write_settings_file(geometry, time_display_state, alarms_checked));
 }
 
 } // namespace davudor

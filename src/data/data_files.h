@@ -83,7 +83,8 @@ public:
     // The settings file's lines in file order; nothing when it cannot be read.
     std::vector<settings_line> read_settings() const;
     // Replaces the settings file; a file that cannot be written is left as it is, silently.
-    void write_settings(const window_geometry& geometry, int time_display_state) const;
+    void write_settings(const window_geometry& geometry, int time_display_state,
+                        std::optional<TDateTime> alarms_checked = std::nullopt) const;
 
     text_charset schedule_charset() const { return schedule_charset_; }
     text_charset memo_charset() const { return memo_charset_; }

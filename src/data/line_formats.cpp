@@ -167,6 +167,32 @@ std::optional<window_geometry> read_window_line(std::string_view remainder)
     return window_geometry{value[0], value[1], value[2], value[3]};
 }
 
+namespace {
+
+// Six comma-separated numbers that make a valid local date and time; empty otherwise.
+std::optional<TDateTime> read_checked_line(std::string_view remainder)
+{
+    comma_fields fields(remainder);
+    std::int32_t value[6];
+    for (std::int32_t& v : value) {
+        const auto field = fields.next();
+        if (!field)
+            return std::nullopt;
+        v = atol_like(*field);
+    }
+    if (value[3] < 0 || value[4] < 0 || value[5] < 0)
+        return std::nullopt;
+    try {
+        return encode_date(value[0], value[1], value[2])
+            + encode_time(static_cast<unsigned>(value[3]), static_cast<unsigned>(value[4]),
+                          static_cast<unsigned>(value[5]), 0);
+    } catch (const conversion_error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::vector<settings_line> read_settings_file(std::string_view bytes)
 {
     std::vector<settings_line> result;
@@ -179,12 +205,16 @@ std::vector<settings_line> read_settings_file(std::string_view bytes)
         } else if (t.tag == 'W') {
             if (const auto geometry = read_window_line(t.remainder))
                 result.push_back({settings_line::kind::window, *geometry, 0});
+        } else if (t.tag == 'L') {
+            if (const auto time = read_checked_line(t.remainder))
+                result.push_back({settings_line::kind::alarms_checked, {}, 0, *time});
         }
     });
     return result;
 }
 
-std::string write_settings_file(const window_geometry& g, int time_display_state)
+std::string write_settings_file(const window_geometry& g, int time_display_state,
+                                std::optional<TDateTime> alarms_checked)
 {
     std::string bytes = "W ";
     append_int(bytes, g.left);
@@ -197,6 +227,20 @@ std::string write_settings_file(const window_geometry& g, int time_display_state
     bytes += "\r\nT ";
     append_int(bytes, time_display_state);
     bytes += "\r\n";
+    if (alarms_checked) {
+        // Whole seconds, rounded down: an alarm in the second cut off is announced again rather
+        // than lost.
+        const TDateTime t = *alarms_checked;
+        const date_parts d = decode_date(t);
+        const time_parts h = decode_time(t);
+        bytes += "L ";
+        for (const int v : {d.year, d.month, d.day, h.hour, h.minute}) {
+            append_int(bytes, v);
+            bytes += ',';
+        }
+        append_int(bytes, h.second);
+        bytes += "\r\n";
+    }
     return bytes;
 }
 

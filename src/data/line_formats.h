@@ -72,14 +72,19 @@ struct window_geometry {
 // Reads four comma-separated numbers; empty when fewer than four are there.
 std::optional<window_geometry> read_window_line(std::string_view remainder);
 
-// What one settings line asks for, in file order: a window geometry or a check box state.
+// What one settings line asks for, in file order: a window geometry, a check box state, or the
+// time up to which the alarms were checked when the program last ran.
 struct settings_line {
-    enum class kind { window, time_display } what;
+    enum class kind { window, time_display, alarms_checked } what;
     window_geometry geometry{}; // for window
     int time_display_state = 0; // for time_display: 0 unchecked, 1 checked
+    TDateTime alarms_checked{}; // for alarms_checked: every alarm due before it was announced
 };
 std::vector<settings_line> read_settings_file(std::string_view bytes);
-// "W left,top,width,height" and "T state", each ending in CR LF.
-std::string write_settings_file(const window_geometry& geometry, int time_display_state);
+// "W left,top,width,height" and "T state", then, when given, "L year,month,day,hour,minute,second"
+// (to the second, local time); each line ends in CR LF. Readers that know only "W" and "T" pass
+// the "L" line over.
+std::string write_settings_file(const window_geometry& geometry, int time_display_state,
+                                std::optional<TDateTime> alarms_checked = std::nullopt);
 
 } // namespace davudor

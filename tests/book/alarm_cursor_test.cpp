@@ -103,3 +103,41 @@ TEST(AlarmLogic, AnnouncedEntriesStayQuiet)
     announced.add(store[2]);
     EXPECT_FALSE(tick(store, 0, at(8, 25), announced).announce);
 }
+
+// Which alarms fell due while the program was not running. The last run checked the alarms up to
+// 9:00 on the 24th; the program starts again at 12:00 (or as the case says).
+TEST(AlarmLogic, MissedAlarms)
+{
+    const TDateTime checked = at(9, 0);
+    struct row {
+        const char* what;
+        TDateTime entry;
+        std::int8_t alarm;
+        TDateTime now;
+        bool missed;
+    };
+    const row rows[] = {
+        {"one minute before the last check: announced then", at(8, 59), 1, at(12, 0), false},
+        {"at the last check", at(9, 0), 1, at(12, 0), true},
+        {"during the gap", at(10, 30), 1, at(12, 0), true},
+        {"without the alarm flag", at(10, 30), 0, at(12, 0), false},
+        {"alarm flag 2", at(10, 30), 2, at(12, 0), false},
+        {"just outside the margin before now", at(12, 0) - ALARM_MARGIN, 1, at(12, 0), true},
+        {"within the margin before now: still pending", at(11, 55), 1, at(12, 0), false},
+        {"after now", at(12, 30), 1, at(12, 0), false},
+        {"seven days and a minute before now", at(10, 0) - 7.0, 1, at(10, 1), false},
+        {"six days and 23 hours before now", at(11, 0) - 7.0, 1, at(10, 0), true},
+        {"clock gone back: the last check is later than now", at(8, 10), 1, at(8, 30), false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        schedule_store store;
+        store.insert("before", 1, at(0, 1) - 30.0);
+        store.insert("entry", r.alarm, r.entry);
+        store.insert("after", 1, at(23, 59));
+        // For the rows that look seven days back, the last check lies further back still.
+        const TDateTime last = r.entry < DAY ? checked - 30.0 : checked;
+        const std::vector<int> missed = find_missed_alarms(store, last, r.now);
+        EXPECT_EQ(missed, r.missed ? std::vector<int>{1} : std::vector<int>{});
+    }
+}

@@ -140,7 +140,8 @@ TEST(ScheduleBook, TickAnnouncesOnce)
     EXPECT_FALSE(b.book.tick(at(23, 54)).has_value());
 }
 
-// Saving writes what the book holds; the settings pass through.
+// Saving writes what the book holds; the settings pass through, with the time the alarms were
+// checked up to.
 TEST(ScheduleBook, SaveAndSettings)
 {
     open_book b(TWO_ENTRIES);
@@ -149,6 +150,49 @@ TEST(ScheduleBook, SaveAndSettings)
     EXPECT_EQ(b.dir.read("schedule.txt"), "S 1,2001,1,24,9,5,meeting\r\n");
     EXPECT_EQ(b.dir.read("memo.txt"), "memo");
     b.book.write_settings({1, 2, 640, 480}, 1);
-    ASSERT_EQ(b.book.read_settings().size(), 2u);
+    ASSERT_EQ(b.book.read_settings().size(), 3u);
     EXPECT_EQ(b.book.read_settings()[0].geometry, (window_geometry{1, 2, 640, 480}));
+    EXPECT_DOUBLE_EQ(b.book.read_settings()[2].alarms_checked, at(8, 49) + encode_time(0, 0, 55, 0));
+}
+
+// Alarms due while the program was not running are announced once at start-up with their dates;
+// the settings file then says the alarms were checked up to the start, and later ticks move it on.
+TEST(ScheduleBook, MissedAlarmsAndTheLastCheck)
+{
+    open_book b("S 1,2001,1,23,18,0,dinner\r\n"
+                "S 0,2001,1,23,19,0,no alarm\r\n"
+                "S 1,2001,1,24,7,5,train\r\n"
+                "S 1,2001,1,24,9,3,pending\r\n",
+                at(9, 0));
+    const std::optional<announcement> a = b.book.missed_alarms(at(0, 0) - 1.0 + encode_time(17, 0, 0, 0), at(9, 0));
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->date, u("見逃した予定"));
+    EXPECT_EQ(a->lines, (QStringList{u("2001/1/23 18:00 dinner"), u("2001/1/24 7:05 train")}));
+    EXPECT_DOUBLE_EQ(b.book.alarms_checked(), at(9, 0) - ALARM_MARGIN);
+    // The entry within the margin is the cursor's, announced at the next tick.
+    EXPECT_TRUE(b.book.alarm_pending());
+    const std::optional<announcement> next = b.book.tick(at(9, 1));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->lines, QStringList{u("9:03 pending")});
+    EXPECT_DOUBLE_EQ(b.book.alarms_checked(), at(9, 1) + ALARM_MARGIN);
+
+    b.book.write_settings({1, 2, 640, 480}, 0);
+    const std::vector<settings_line> lines = b.book.read_settings();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].what, settings_line::kind::alarms_checked);
+    EXPECT_EQ(b.dir.read("vazizov.ini"), "W 1,2,640,480\r\nT 0\r\nL 2001,1,24,9,11,4\r\n");
+}
+
+// Without a last check nothing is missed; with the clock gone back nothing is, and the check
+// starts again from now.
+TEST(ScheduleBook, NoMissedAlarms)
+{
+    const std::string schedule = "S 1,2001,1,24,7,5,train\r\n";
+    {
+        open_book b(schedule, at(9, 0));
+        EXPECT_FALSE(b.book.missed_alarms(std::nullopt, at(9, 0)).has_value());
+    }
+    open_book b(schedule, at(9, 0));
+    EXPECT_FALSE(b.book.missed_alarms(at(9, 0) + 2.0, at(9, 0)).has_value());
+    EXPECT_DOUBLE_EQ(b.book.alarms_checked(), at(9, 0) - ALARM_MARGIN);
 }

@@ -193,3 +193,22 @@ TEST(SettingsFile, LinesInOrder)
     EXPECT_EQ(lines[3].time_display_state, 0);
     EXPECT_EQ(write_settings_file({1, 2, 620, 469}, 1), "W 1,2,620,469\r\nT 1\r\n");
 }
+
+// The "L" line: the time the alarms were checked up to, to the second; a line that does not make
+// a valid date and time is passed over like any unknown line.
+TEST(SettingsFile, AlarmsCheckedLine)
+{
+    const TDateTime t = encode_date(2026, 12, 15) + encode_time(10, 50, 4, 800);
+    EXPECT_EQ(write_settings_file({1, 2, 620, 469}, 0, t), "W 1,2,620,469\r\nT 0\r\nL 2026,12,15,10,50,4\r\n");
+    const auto lines = read_settings_file("L 2026,12,15,10,50,4\r\n"
+                                          "L 2026,2,30,10,0,0\r\n"  // no such day
+                                          "L 2026,12,15,24,0,0\r\n" // no such hour
+                                          "L 2026,12,15,-1,0,0\r\n"
+                                          "L 2026,12,15,10,0\r\n" // five fields
+                                          "L\r\n"
+                                          "L 1999,1,2,3,4,5");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].what, settings_line::kind::alarms_checked);
+    EXPECT_DOUBLE_EQ(lines[0].alarms_checked, encode_date(2026, 12, 15) + encode_time(10, 50, 4, 0));
+    EXPECT_DOUBLE_EQ(lines[1].alarms_checked, encode_date(1999, 1, 2) + encode_time(3, 4, 5, 0));
+}

@@ -184,21 +184,30 @@ void main_window::start_up()
 {
     run_handler([this] {
         alarm_timer_->stop();
-        apply_settings();
+        const std::optional<TDateTime> alarms_checked = apply_settings();
         const load_report report = book_.open(now());
         if (report.memo.ok())
             memo_edit_->setPlainText(report.memo.text);
         else
             show_memo_load_error(report.memo);
         tell_about_schedule_file(report);
-        alarm_timer_->start();
+        if (std::optional<announcement> missed = book_.missed_alarms(alarms_checked, now())) {
+            // Once the main window is on screen, so the alarm window has something to stand over.
+            QTimer::singleShot(0, this,
+                               [this, missed = std::move(*missed)] { run_handler([&] { announce(missed); }); });
+        } else {
+            alarm_timer_->start();
+        }
     });
 }
 
-void main_window::apply_settings()
+std::optional<TDateTime> main_window::apply_settings()
 {
+    std::optional<TDateTime> alarms_checked;
     for (const settings_line& line : book_.read_settings()) {
-        if (line.what == settings_line::kind::time_display) {
+        if (line.what == settings_line::kind::alarms_checked) {
+            alarms_checked = line.alarms_checked;
+        } else if (line.what == settings_line::kind::time_display) {
             hide_times_box_->setCheckState(line.time_display_state == 1 ? Qt::Checked : Qt::Unchecked);
         } else {
             // The window system chooses the position; only the size is taken.
@@ -208,7 +217,9 @@ void main_window::apply_settings()
         }
     }
     give_outer_size(this, requested_outer_);
+    return alarms_checked;
 }
+
 void main_window::show_memo_load_error(const memo_load_result& memo)
 {
     // The memo stays visible but read-only, and "memo.txt" is left as it is for this run.
@@ -302,13 +313,21 @@ void main_window::show_current_month()
 
 void main_window::check_alarm()
 {
-    if (!book_.alarm_pending())
-        return;
+    if (const std::optional<announcement> due = book_.tick(now()))
+        announce(*due);
+}
+
+void main_window::announce(const announcement& due)
+{
     alarm_timer_->stop();
-    if (const std::optional<announcement> due = book_.tick(now())) {
-        alarm_window window(this, due->date, due->lines);
-        window.exec();
-    }
+    // Written first: should the program end while the window is up, these alarms are not missed
+    // again at the next start.
+    write_settings();
+    alarm_window window(this, due.date, due.lines);
+    notifier_.post(window.windowTitle(), due.lines);
+    alarm_sound_.play();
+    window.exec();
+    notifier_.withdraw();
     alarm_timer_->start();
 }
 

@@ -3,6 +3,8 @@
 // does to it and redraws when the book says something changed.
 #pragma once
 
+#include "alarm_sound.h"
+#include "desktop_notifier.h"
 #include "schedule_book.h"
 #include "string_grid.h"
 #include "text_draw.h"
@@ -54,7 +56,10 @@ protected:
 private:
     void build_controls();
     void start_up();
-    void apply_settings();
+    // Applies the window's settings; the time up to which the alarms were checked last run.
+    std::optional<TDateTime> apply_settings();
+    // Shows the alarm window (and a desktop notification and the alarm sound) until it is closed.
+    void announce(const announcement& due);
     void show_memo_load_error(const memo_load_result& memo);
     void tell_about_schedule_file(const load_report& report);
     void show_book(); // redraws the caption and the cells from the book
@@ -81,6 +86,8 @@ private:
     QString memo_text() const;
 
     schedule_book book_;
+    desktop_notifier notifier_;
+    alarm_sound alarm_sound_;
 
     QTabWidget* pages_;
     QWidget* calendar_page_;
