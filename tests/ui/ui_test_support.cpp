@@ -195,12 +195,14 @@ void delete_through_editor(const davudor::main_window& window, int day, int row)
     double_click_day(window, day);
 }
 
-window_fixture::window_fixture(const std::string& schedule, davudor::TDateTime now)
+window_fixture::window_fixture(const std::string& schedule, davudor::TDateTime now, const std::string& settings)
     : clock(now)
 {
     davudor::set_clock([this] { return clock; });
     if (!schedule.empty())
         dir.write("schedule.txt", schedule);
+    if (!settings.empty())
+        dir.write("vazizov.ini", settings);
     form = std::make_unique<davudor::main_window>(dir.path());
     ui = std::make_unique<main_controls>(form.get());
     form->show();

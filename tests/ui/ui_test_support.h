@@ -85,7 +85,8 @@ struct window_fixture {
     std::unique_ptr<davudor::main_window> form;
     std::unique_ptr<main_controls> ui;
 
-    window_fixture(const std::string& schedule, davudor::TDateTime now);
+    // The folder holds schedule and, when not empty, settings as "vazizov.ini".
+    window_fixture(const std::string& schedule, davudor::TDateTime now, const std::string& settings = {});
     ~window_fixture();
     // The text of a day's cell in the displayed month.
     QString cell_of(int day) const;

@@ -210,3 +210,59 @@ TEST(AlarmWindow, ClosedAlarmStaysClosedOverAnHour)
     }
     EXPECT_EQ(windows, (QStringList{u("8:30 standup"), u("8:35 call back"), u("8:55 standup")}));
 }
+
+// Alarms that fell due while the program was closed are announced once, when the window opens,
+// under "見逃した予定" with their dates; the settings file then says so, and the next start
+// announces nothing again. The entry within the margin is left to the first tick.
+TEST(AlarmWindow, MissedAlarmsAtStartUp)
+{
+    const std::string schedule = "S 1,2001,1,23,19,0,before the last run\r\n"
+                                 "S 1,2001,1,23,21,0,dinner\r\n"
+                                 "S 0,2001,1,23,22,0,no alarm\r\n"
+                                 "S 1,2001,1,24,7,5,train\r\n"
+                                 "S 1,2001,1,24,9,3,pending\r\n";
+    seen_alarm seen;
+    {
+        when_modal_as<davudor::alarm_window>([&seen](davudor::alarm_window* alarm) {
+            seen.opened = true;
+            seen.date = child<QLabel>(alarm, "date_label")->text();
+            auto* list = child<QListWidget>(alarm, "entry_list");
+            for (int i = 0; i < list->count(); ++i)
+                seen.lines << list->item(i)->text();
+            press(child<QPushButton>(alarm, "ok_button"));
+        });
+        alarm_fixture w(schedule, at(9, 0), "W 0,0,620,469\r\nT 0\r\nL 2001,1,23,20,0,0\r\n");
+        QTest::qWait(50);
+        ASSERT_TRUE(seen.opened);
+        EXPECT_EQ(seen.date, u("見逃した予定"));
+        EXPECT_EQ(seen.lines, (QStringList{u("2001/1/23 21:00 dinner"), u("2001/1/24 7:05 train")}));
+        EXPECT_TRUE(w.ui->timer->isActive());
+        const std::string settings = w.dir.read("vazizov.ini").value_or("");
+        EXPECT_NE(settings.find("L 2001,1,24,8,49,55\r\n"), std::string::npos) << settings;
+
+        // The pending one rings at its tick, and closing the program keeps that in the file.
+        seen_alarm pending;
+        answer_alarm(pending, w);
+        w.clock = at(9, 1);
+        w.form->check_alarm();
+        EXPECT_EQ(pending.lines, QStringList{u("9:03 pending")});
+        w.form->close();
+        EXPECT_NE(w.dir.read("vazizov.ini").value_or("").find("L 2001,1,24,9,11,4\r\n"), std::string::npos);
+
+        // Started again ten minutes later: nothing was missed.
+        w.ui.reset();
+        w.form.reset();
+        w.clock = at(9, 10);
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        w.form = std::make_unique<davudor::main_window>(w.dir.path());
+        w.form->show();
+        QTest::qWait(50);
+        EXPECT_FALSE(opened);
+    }
+}
