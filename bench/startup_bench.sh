@@ -53,7 +53,7 @@ measure() {
   for _ in $(seq "$runs"); do time_to_window "$folder" "$name" "$program"; done | median
 }
 
-program="$root/build-bench/src/Davudor"
+program="$root/build-bench/libexec/davudor/Davudor"
 minimal="$root/build-bench/bench/minimal_window"
 # Killing the program skips its closing sequence, so the data files stay as they were.
 m=$(measure "$work/empty" minimal "$minimal")

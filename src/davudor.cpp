@@ -3,14 +3,24 @@
 #include "session_end.h"
 #include "toolkit.h"
 
+#include "desktop_notifier.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <exception>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The installed theme's icon when there is one, else the copy built into the program; every
+    // window and dialog takes it.
+    QIcon built_in;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        built_in.addFile(QStringLiteral(":/icons/davudor-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(davudor::ICON_NAME), built_in));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
     try {
         davudor::main_window window(QDir::currentPath());
         davudor::on_session_end([&window] { window.save_and_quit(); });

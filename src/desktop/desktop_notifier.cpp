@@ -51,8 +51,8 @@ void desktop_notifier::post(const QString& summary, const QStringList& lines)
     QDBusMessage call = QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(CRITICAL));
-    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(DESKTOP_ID));
-    call << QString::fromLatin1("Davudor") << uint(0) << QString::fromLatin1(DESKTOP_ID) << summary
+    hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(DESKTOP_ENTRY));
+    call << QString::fromLatin1("Davudor") << uint(0) << QString::fromLatin1(ICON_NAME) << summary
          << lines.join(QLatin1Char('\n')) << QStringList() << hints << int(-1);
     // Nobody waits for the answer: a service that never replies costs nothing but a timer.
     const quint64 number = ++posted_;

@@ -12,8 +12,9 @@
 
 namespace davudor {
 
-// The icon and desktop entry the notification names.
-inline constexpr const char* DESKTOP_ID = "davudor";
+// The program's icon in the desktop's icon theme, and its desktop entry.
+inline constexpr const char* ICON_NAME = "davudor";
+inline constexpr const char* DESKTOP_ENTRY = "org.davudor.Davudor";
 
 class desktop_notifier : public QObject {
     Q_OBJECT

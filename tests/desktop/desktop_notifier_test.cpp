@@ -44,7 +44,7 @@ TEST(DesktopNotifier, PostsAndWithdraws)
     EXPECT_EQ(call.body, u("9:05 会議\n9:10 電話"));
     EXPECT_EQ(call.urgency, 2);
     EXPECT_EQ(call.icon, u("davudor"));
-    EXPECT_EQ(call.desktop_entry, u("davudor"));
+    EXPECT_EQ(call.desktop_entry, u("org.davudor.Davudor"));
     // Let the reply with the number come back, then withdraw.
     QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
     notifier.withdraw();
