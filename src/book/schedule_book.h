@@ -55,6 +55,9 @@ public:
     }
     // Every alarm entry due before this time has been announced (or was missed and announced).
     TDateTime alarms_checked() const { return alarms_checked_; }
+    // Keeps that time in the settings file, at each announcement: should the program then end
+    // without closing, the alarms announced are not missed again at the next start.
+    void note_alarms_checked() const { files_.write_alarms_checked(alarms_checked_); }
 
     // What the windows show.
     const schedule_store& entries() const { return store_; }

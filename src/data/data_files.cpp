@@ -184,3 +184,15 @@ void data_files::write_settings(const window_geometry& geometry, int time_displa
 }
 
 } // namespace davudor
+
+namespace davudor {
+
+void data_files::write_alarms_checked(TDateTime alarms_checked) const
+{
+    const read_outcome file = read_whole_file(path(SETTINGS_FILE));
+    if (file.state == read_outcome::status::unreadable)
+        return; // not a file to replace behind the user's back
+    (void)replace_file(path(SETTINGS_FILE), replace_checked_line(file.bytes, alarms_checked));
+}
+
+} // namespace davudor

@@ -85,6 +85,9 @@ public:
     // Replaces the settings file; a file that cannot be written is left as it is, silently.
     void write_settings(const window_geometry& geometry, int time_display_state,
                         std::optional<TDateTime> alarms_checked = std::nullopt) const;
+    // Puts the time the alarms were checked up to into the settings file, keeping its other lines;
+    // silent like write_settings.
+    void write_alarms_checked(TDateTime alarms_checked) const;
 
     text_charset schedule_charset() const { return schedule_charset_; }
     text_charset memo_charset() const { return memo_charset_; }

@@ -191,6 +191,21 @@ std::optional<TDateTime> read_checked_line(std::string_view remainder)
     }
 }
 
+void append_checked_line(std::string& bytes, TDateTime t)
+{
+    // Whole seconds, rounded down: an alarm in the second cut off is announced again rather than
+    // lost.
+    const date_parts d = decode_date(t);
+    const time_parts h = decode_time(t);
+    bytes += "L ";
+    for (const int v : {d.year, d.month, d.day, h.hour, h.minute}) {
+        append_int(bytes, v);
+        bytes += ',';
+    }
+    append_int(bytes, h.second);
+    bytes += "\r\n";
+}
+
 } // namespace
 
 std::vector<settings_line> read_settings_file(std::string_view bytes)
@@ -213,6 +228,19 @@ std::vector<settings_line> read_settings_file(std::string_view bytes)
     return result;
 }
 
+std::string replace_checked_line(std::string_view settings_bytes, TDateTime alarms_checked)
+{
+    std::string bytes;
+    for_each_line(settings_bytes, [&](std::string_view line) {
+        if (split_tag(line).tag == 'L')
+            return;
+        bytes += line;
+        bytes += "\r\n";
+    });
+    append_checked_line(bytes, alarms_checked);
+    return bytes;
+}
+
 std::string write_settings_file(const window_geometry& g, int time_display_state,
                                 std::optional<TDateTime> alarms_checked)
 {
@@ -227,20 +255,8 @@ std::string write_settings_file(const window_geometry& g, int time_display_state
     bytes += "\r\nT ";
     append_int(bytes, time_display_state);
     bytes += "\r\n";
-    if (alarms_checked) {
-        // Whole seconds, rounded down: an alarm in the second cut off is announced again rather
-        // than lost.
-        const TDateTime t = *alarms_checked;
-        const date_parts d = decode_date(t);
-        const time_parts h = decode_time(t);
-        bytes += "L ";
-        for (const int v : {d.year, d.month, d.day, h.hour, h.minute}) {
-            append_int(bytes, v);
-            bytes += ',';
-        }
-        append_int(bytes, h.second);
-        bytes += "\r\n";
-    }
+    if (alarms_checked)
+        append_checked_line(bytes, *alarms_checked);
     return bytes;
 }
 

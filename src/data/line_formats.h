@@ -86,5 +86,8 @@ std::vector<settings_line> read_settings_file(std::string_view bytes);
 // the "L" line over.
 std::string write_settings_file(const window_geometry& geometry, int time_display_state,
                                 std::optional<TDateTime> alarms_checked = std::nullopt);
+// The settings file's bytes with its "L" lines replaced by one for alarms_checked, at the end;
+// every other line is kept as it was, ending in CR LF.
+std::string replace_checked_line(std::string_view settings_bytes, TDateTime alarms_checked);
 
 } // namespace davudor

@@ -212,3 +212,12 @@ TEST(SettingsFile, AlarmsCheckedLine)
     EXPECT_DOUBLE_EQ(lines[0].alarms_checked, encode_date(2026, 12, 15) + encode_time(10, 50, 4, 0));
     EXPECT_DOUBLE_EQ(lines[1].alarms_checked, encode_date(1999, 1, 2) + encode_time(3, 4, 5, 0));
 }
+
+// At an announcement only the "L" line changes: the other lines stay, unknown ones too.
+TEST(SettingsFile, ReplaceCheckedLine)
+{
+    const TDateTime t = encode_date(2026, 12, 15) + encode_time(9, 0, 0, 0);
+    EXPECT_EQ(replace_checked_line("", t), "L 2026,12,15,9,0,0\r\n");
+    EXPECT_EQ(replace_checked_line("W 1,2,620,469\r\nL 2026,12,1,8,0,0\r\nX other\nT 1", t),
+              "W 1,2,620,469\r\nX other\r\nT 1\r\nL 2026,12,15,9,0,0\r\n");
+}

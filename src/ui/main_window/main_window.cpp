@@ -320,9 +320,9 @@ void main_window::check_alarm()
 void main_window::announce(const announcement& due)
 {
     alarm_timer_->stop();
-    // Written first: should the program end while the window is up, these alarms are not missed
+    // Noted first: should the program end while the window is up, these alarms are not missed
     // again at the next start.
-    write_settings();
+    book_.note_alarms_checked();
     alarm_window window(this, due.date, due.lines);
     notifier_.post(window.windowTitle(), due.lines);
     alarm_sound_.play();

@@ -237,8 +237,8 @@ TEST(AlarmWindow, MissedAlarmsAtStartUp)
         EXPECT_EQ(seen.date, u("見逃した予定"));
         EXPECT_EQ(seen.lines, (QStringList{u("2001/1/23 21:00 dinner"), u("2001/1/24 7:05 train")}));
         EXPECT_TRUE(w.ui->timer->isActive());
-        const std::string settings = w.dir.read("vazizov.ini").value_or("");
-        EXPECT_NE(settings.find("L 2001,1,24,8,49,55\r\n"), std::string::npos) << settings;
+        // Only the time changed: the window's settings are written when it closes.
+        EXPECT_EQ(w.dir.read("vazizov.ini"), "W 0,0,620,469\r\nT 0\r\nL 2001,1,24,8,49,55\r\n");
 
         // The pending one rings at its tick, and closing the program keeps that in the file.
         seen_alarm pending;
