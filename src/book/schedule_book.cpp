@@ -122,6 +122,14 @@ int schedule_book::delete_before(TDateTime cutoff, TDateTime now)
     return removed;
 }
 
+save_result schedule_book::save(const QString& memo_text, TDateTime now)
+{
+    save_result result = files_.save_data(store_, memo_text);
+    if (result.merged)
+        entries_changed(now);
+    return result;
+}
+
 std::optional<announcement> schedule_book::tick(TDateTime now)
 {
     const TDateTime limit = now + ALARM_MARGIN;

@@ -86,8 +86,10 @@ public:
     // announced again during this run.
     std::optional<announcement> tick(TDateTime now);
 
-    // Writes the schedule and the memo.
-    save_result save(const QString& memo_text) { return files_.save_data(store_, memo_text); }
+    // Writes the schedule and the memo. When "schedule.txt" had been changed by someone else, its
+    // entries are merged with the edits made here first, and the pending alarm and the cells are
+    // recomputed at now.
+    save_result save(const QString& memo_text, TDateTime now);
 
 private:
     void entries_changed(TDateTime now);

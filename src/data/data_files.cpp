@@ -1,6 +1,7 @@
 #include "data_files.h"
 
 #include "file_io.h"
+#include "schedule_merge.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,8 @@ load_report data_files::load_data(schedule_store& store)
         schedule_charset_ = text.found.charset;
         schedule_bom_ = text.found.bom;
         const load_stats stats = read_schedule_file(text.body, store);
+        schedule_base_ = schedule.bytes;
+        schedule_stamp_ = stamp_file(path(SCHEDULE_FILE), schedule.bytes);
         report.set_aside = stats.passed_over;
         if (stats.passed_over > 0) {
             // Those lines would vanish with the next save: keep the file as read before anything.
@@ -77,14 +80,16 @@ load_report data_files::load_data(schedule_store& store)
     memo_bom_ = found.bom;
     memo.state = memo_load_result::status::ok;
     memo.text = normalise_line_breaks(*text);
+    memo_base_ = memo.text;
+    memo_stamp_ = stamp_file(path(MEMO_FILE), file.bytes);
     return report;
 }
 
-QString data_files::keep_backup(std::string_view bytes, QString& error) const
+QString data_files::keep_backup(std::string_view bytes, QString& error, const char* backup_file) const
 {
     for (int n = 0; n < 1000; ++n) {
-        const QString name = n == 0 ? QString::fromLatin1(SCHEDULE_BACKUP_FILE)
-                                    : QString::fromLatin1(SCHEDULE_BACKUP_FILE) + QLatin1Char('.') + QString::number(n);
+        const QString name = n == 0 ? QString::fromLatin1(backup_file)
+                                    : QString::fromLatin1(backup_file) + QLatin1Char('.') + QString::number(n);
         const QString backup = QDir(folder_).filePath(name);
         if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) {
             // An earlier backup is never replaced; one that holds these very bytes will do.
@@ -123,50 +128,181 @@ QStringList data_files::clear_leftovers() const
     return kept;
 }
 
-save_result data_files::save_data(const schedule_store& store, const QString& memo_text)
+namespace {
+
+// Saves give up after this many rounds of someone else changing the file while it was written.
+constexpr int SAVE_ATTEMPTS = 5;
+
+QString still_changing_error()
+{
+    return QString::fromUtf8("書き込むあいだにも、ほかのプログラムが書き換え続けています");
+}
+
+} // namespace
+
+save_result data_files::save_data(schedule_store& store, const QString& memo_text)
 {
     save_result result;
     if (store.schedule_count() > 0 || store.removed_since_clear()) {
-        if (!schedule_writable_) {
+        if (!schedule_writable_)
             result.schedule = save_result::schedule_failure::kept_as_is;
-        } else {
-            std::string bytes;
-            if (schedule_bom_)
-                bytes = UTF8_BOM;
-            bytes += write_schedule_file(store);
-            const write_outcome written = replace_file(path(SCHEDULE_FILE), bytes);
-            if (!written.ok()) {
-                result.schedule = save_result::schedule_failure::not_written;
-                result.schedule_error = written.error;
-                return result; // the memo waits for the schedule
-            }
+        else if (!save_schedule(store, result))
+            return result; // the memo waits for the schedule
+    }
+    if (memo_writable_)
+        save_memo(memo_text, result);
+    return result;
+}
+
+bool data_files::save_schedule(schedule_store& store, save_result& result)
+{
+    const QString file = path(SCHEDULE_FILE);
+    for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
+        const file_check check = check_file(file, schedule_stamp_);
+        if (check.state == file_check::status::unreadable) {
+            result.schedule = save_result::schedule_failure::not_written;
+            result.schedule_error = check.error;
+            return false;
+        }
+        if (check.state == file_check::status::changed) {
+            if (!merge_from_file(store, check, result))
+                return false;
+        } else if (check.stamp.exists) {
+            schedule_stamp_ = check.stamp;
+        }
+        std::string bytes;
+        if (schedule_bom_)
+            bytes = UTF8_BOM;
+        bytes += write_schedule_file(store);
+        const file_stamp expected = schedule_stamp_;
+        const write_outcome written = replace_file(
+            file, bytes, [&] { return check_file(file, expected).state == file_check::status::unchanged; });
+        if (written.state == write_outcome::status::superseded)
+            continue; // changed while being written: merge that too
+        if (!written.ok()) {
+            result.schedule = save_result::schedule_failure::not_written;
+            result.schedule_error = written.error;
+            return false;
+        }
+        schedule_base_ = std::move(bytes);
+        schedule_stamp_ = stamp_file(file, schedule_base_);
+        return true;
+    }
+    result.schedule = save_result::schedule_failure::not_written;
+    result.schedule_error = still_changing_error();
+    return false;
+}
+
+bool data_files::merge_from_file(schedule_store& store, const file_check& check, save_result& result)
+{
+    schedule_store base;
+    read_schedule_file(split_file_text(schedule_base_).body, base);
+    const file_text now = split_file_text(check.bytes);
+    schedule_store theirs;
+    int set_aside = read_schedule_file(now.body, theirs).passed_over;
+    if (now.found.charset != schedule_charset_) {
+        // Rewritten in the other character set: its texts are taken over into this one's bytes.
+        schedule_store converted;
+        for (int i = 0; i < theirs.schedule_count(); ++i) {
+            const std::optional<QString> text = decode_strict(theirs[i].text, now.found.charset);
+            const encoded_text bytes = text ? encode_text(*text, schedule_charset_) : encoded_text{};
+            if (bytes.ok)
+                converted.append(theirs[i].date_time, theirs[i].alarm, bytes.bytes);
+            else
+                ++set_aside;
+        }
+        theirs = std::move(converted);
+    }
+    const merge_stats merged = merge_schedules(store, base, theirs);
+    set_aside += merged.over_capacity;
+    // The store now stands on the file as it is; a later merge starts from there.
+    schedule_base_ = check.bytes;
+    schedule_stamp_ = check.stamp;
+    result.merged = true;
+    if (set_aside > 0) {
+        result.set_aside += set_aside;
+        QString error;
+        result.backup_name = keep_backup(check.bytes, error);
+        if (result.backup_name.isEmpty()) {
+            // Those lines exist only in the file now: it must not be replaced.
+            schedule_writable_ = false;
+            result.schedule = save_result::schedule_failure::not_written;
+            result.schedule_error = error;
+            return false;
         }
     }
+    return true;
+}
 
-    if (!memo_writable_)
-        return result;
-    QString with_crlf = memo_text;
-    with_crlf.replace(QChar(u'\n'), QStringLiteral("\r\n"));
-    encoded_text encoded = encode_text(with_crlf, memo_charset_);
-    text_charset charset = memo_charset_;
-    if (!encoded.ok) {
-        // A character its Shift_JIS file cannot hold: keep everything by saving UTF-8 instead.
-        charset = text_charset::utf8;
-        const QByteArray utf8 = with_crlf.toUtf8();
-        encoded.bytes.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+void data_files::save_memo(const QString& memo_text, save_result& result)
+{
+    const QString file = path(MEMO_FILE);
+    for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
+        const file_check check = check_file(file, memo_stamp_);
+        if (check.state == file_check::status::unreadable) {
+            result.memo_failed = true;
+            result.memo_error = check.error;
+            return;
+        }
+        if (check.state == file_check::status::changed) {
+            const file_text now = split_file_text(check.bytes);
+            std::optional<QString> theirs = decode_strict(now.body, now.found.charset);
+            if (theirs)
+                *theirs = normalise_line_breaks(*theirs);
+            if (theirs && (*theirs == memo_text || memo_text == memo_base_)) {
+                // The same text, or the memo was not edited here: the file's text is the memo.
+                memo_charset_ = now.found.charset;
+                memo_bom_ = now.found.bom;
+                memo_base_ = *theirs;
+                memo_stamp_ = check.stamp;
+                if (*theirs != memo_text)
+                    result.memo_from_file = *theirs;
+                return;
+            }
+            // Edited on both sides: the file's text goes beside it, the program's is written.
+            QString error;
+            result.memo_backup_name = keep_backup(check.bytes, error, MEMO_BACKUP_FILE);
+            if (result.memo_backup_name.isEmpty()) {
+                result.memo_failed = true;
+                result.memo_error = error;
+                return;
+            }
+            memo_stamp_ = check.stamp;
+        } else if (check.stamp.exists) {
+            memo_stamp_ = check.stamp;
+        }
+
+        QString with_crlf = memo_text;
+        with_crlf.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+        encoded_text encoded = encode_text(with_crlf, memo_charset_);
+        text_charset charset = memo_charset_;
+        if (!encoded.ok) {
+            // A character its Shift_JIS file cannot hold: keep everything by saving UTF-8 instead.
+            charset = text_charset::utf8;
+            const QByteArray utf8 = with_crlf.toUtf8();
+            encoded.bytes.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        }
+        std::string bytes;
+        if (memo_bom_ && charset == text_charset::utf8)
+            bytes = UTF8_BOM;
+        bytes += encoded.bytes;
+        const file_stamp expected = memo_stamp_;
+        const write_outcome written = replace_file(
+            file, bytes, [&] { return check_file(file, expected).state == file_check::status::unchanged; });
+        if (written.state == write_outcome::status::superseded)
+            continue;
+        if (!written.ok()) {
+            result.memo_failed = true;
+            result.memo_error = written.error;
+            return;
+        }
+        memo_charset_ = charset;
+        memo_base_ = memo_text;
+        memo_stamp_ = stamp_file(file, bytes);
+        return;
     }
-    std::string bytes;
-    if (memo_bom_ && charset == text_charset::utf8)
-        bytes = UTF8_BOM;
-    bytes += encoded.bytes;
-    const write_outcome written = replace_file(path(MEMO_FILE), bytes);
-    if (!written.ok()) {
-        result.memo_failed = true;
-        result.memo_error = written.error;
-        return result;
-    }
-    memo_charset_ = charset;
-    return result;
+    result.memo_failed = true;
+    result.memo_error = still_changing_error();
 }
 
 std::vector<settings_line> data_files::read_settings() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace davudor {
 inline constexpr const char* SCHEDULE_FILE = "schedule.txt";
 inline constexpr const char* SCHEDULE_BACKUP_FILE = "schedule.txt.bak";
 inline constexpr const char* MEMO_FILE = "memo.txt";
+inline constexpr const char* MEMO_BACKUP_FILE = "memo.txt.bak";
 inline constexpr const char* SETTINGS_FILE = "vazizov.ini";
 
 struct memo_load_result {
@@ -56,8 +58,20 @@ struct save_result {
     } schedule
         = schedule_failure::none;
     QString schedule_error; // the system's reason, for not_written
+    // "schedule.txt" had changed on disk since the program last read or wrote it: the store now
+    // holds the file's entries with the program's additions and deletions since. Lines of the
+    // file that did not make an entry (unreadable, over capacity, a character this file's
+    // character set cannot hold) are kept, with the file as it was, in backup_name.
+    bool merged = false;
+    int set_aside = 0;
+    QString backup_name;
     bool memo_failed = false;
     QString memo_error; // the system's reason
+    // "memo.txt" had changed on disk. When the memo had not been edited here since, the file's
+    // text is the memo now (memo_from_file) and nothing was written; when both had, the file's
+    // text was kept in memo_backup_name and the program's text written.
+    std::optional<QString> memo_from_file;
+    QString memo_backup_name;
     bool ok() const { return schedule == schedule_failure::none && !memo_failed; }
     // 1 on success, -1 when a file could not be written.
     int code() const { return ok() ? 1 : -1; }
@@ -78,7 +92,10 @@ public:
     // Writes the schedule, then the memo (line breaks as CR LF, nothing after the last line).
     // A store that has been empty since it was loaded leaves the schedule file untouched; one
     // emptied by removals writes an empty file.
-    save_result save_data(const schedule_store& store, const QString& memo_text);
+    // Before writing, each file is checked against what the program last read or wrote; a change
+    // made meanwhile by someone else is merged (the schedule) or kept (the memo), never written
+    // over. The check is made again right before the new file takes the old one's place.
+    save_result save_data(schedule_store& store, const QString& memo_text);
 
     // The settings file's lines in file order; nothing when it cannot be read.
     std::vector<settings_line> read_settings() const;
@@ -102,16 +119,26 @@ public:
 private:
     // Keeps bytes in the first backup name that is free or already holds them; its name, or
     // empty with error set.
-    QString keep_backup(std::string_view bytes, QString& error) const;
+    QString keep_backup(std::string_view bytes, QString& error, const char* backup_file = SCHEDULE_BACKUP_FILE) const;
+    bool save_schedule(schedule_store& store, save_result& result);
+    // Reads the changed file's entries and merges them into the store; false when the lines it
+    // could not take could not be kept either.
+    bool merge_from_file(schedule_store& store, const file_check& check, save_result& result);
+    void save_memo(const QString& memo_text, save_result& result);
     QStringList clear_leftovers() const;
 
     QString folder_;
     text_charset schedule_charset_ = text_charset::utf8;
     bool schedule_bom_ = false;
     bool schedule_writable_ = true;
+    // The schedule file as last read or written, and its stamp: the base of a merge.
+    std::string schedule_base_;
+    file_stamp schedule_stamp_;
     text_charset memo_charset_ = text_charset::utf8;
     bool memo_bom_ = false;
     bool memo_writable_ = true;
+    QString memo_base_; // the memo as last read or written
+    file_stamp memo_stamp_;
 };
 
 // "\n", "\r\n" and a bare "\r" each become one "\n".

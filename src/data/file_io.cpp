@@ -168,6 +168,9 @@ write_outcome write_in_place(const QString& path, std::string_view bytes)
     return failed(write_outcome::status::not_written, error);
 }
 
+// What put_in_place answers when the caller's check before the rename said no.
+const QString SUPERSEDED = QStringLiteral("superseded");
+
 // Writes bytes to a temporary file beside path and hands it to put_in_place; the temporary file
 // is gone afterwards whatever happened.
 template <typename PutInPlace>
@@ -261,7 +264,7 @@ read_outcome read_whole_file(const QString& path)
     return result;
 }
 
-write_outcome replace_file(const QString& path, std::string_view bytes)
+write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged)
 {
     const QFileInfo info(path);
     // A symbolic link stays a link: the file it points to is replaced.
@@ -270,12 +273,19 @@ write_outcome replace_file(const QString& path, std::string_view bytes)
     if (exists && !QFileInfo(target).isWritable())
         return failed(write_outcome::status::not_opened, qt_error_string(EACCES));
     bool no_new_file = false;
-    write_outcome written = write_via_temporary(
-        target, bytes, exists ? target : QString(), no_new_file, [&target](const QString& temporary) {
-            return rename_over(temporary, target) ? QString() : last_system_error();
-        });
-    if (no_new_file && exists && QFileInfo(target).isFile())
+    write_outcome written
+        = write_via_temporary(target, bytes, exists ? target : QString(), no_new_file, [&](const QString& temporary) {
+              if (unchanged && !unchanged())
+                  return SUPERSEDED;
+              return rename_over(temporary, target) ? QString() : last_system_error();
+          });
+    if (written.state == write_outcome::status::not_written && written.error == SUPERSEDED)
+        return {write_outcome::status::superseded, {}};
+    if (no_new_file && exists && QFileInfo(target).isFile()) {
+        if (unchanged && !unchanged())
+            return {write_outcome::status::superseded, {}};
         return write_in_place(target, bytes);
+    }
     return written;
 }
 
@@ -289,6 +299,51 @@ write_outcome create_new_file(const QString& path, std::string_view bytes)
         QFile file(temporary);
         return file.rename(path) ? QString() : file.errorString();
     });
+}
+
+namespace {
+
+bool stat_file(const QString& path, std::int64_t& size, std::int64_t& modified_ns)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    size = st.st_size;
+    modified_ns = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+file_stamp stamp_file(const QString& path, std::string_view bytes_seen)
+{
+    file_stamp stamp;
+    stamp.exists = stat_file(path, stamp.size, stamp.modified_ns);
+    stamp.hash = std::hash<std::string_view>{}(bytes_seen);
+    return stamp;
+}
+
+file_check check_file(const QString& path, const file_stamp& seen)
+{
+    file_check check;
+    // The bytes are always compared: a file's time moves in steps of milliseconds, and a rewrite
+    // of the same size within one step would look unchanged by its size and time alone.
+    read_outcome now = read_whole_file(path);
+    if (now.state == read_outcome::status::missing)
+        return check;
+    if (now.state == read_outcome::status::unreadable) {
+        check.state = file_check::status::unreadable;
+        check.error = now.why == read_outcome::cause::too_large ? qt_error_string(EFBIG)
+            : now.why == read_outcome::cause::not_regular ? qt_error_string(QFileInfo(path).isDir() ? EISDIR : EINVAL)
+                                                          : now.error;
+        return check;
+    }
+    check.stamp = stamp_file(path, now.bytes);
+    if (seen.exists && check.stamp.hash == seen.hash)
+        return check; // touched, or written again with the same bytes: the new stamp comes back
+    check.state = file_check::status::changed;
+    check.bytes = std::move(now.bytes);
+    return check;
 }
 
 bool is_temporary_name_of(const QString& name, const QString& base_name)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,13 @@ struct read_outcome {
 read_outcome read_whole_file(const QString& path);
 
 struct write_outcome {
-    enum class status { ok, not_opened, not_written } state = status::ok;
+    enum class status {
+        ok,
+        not_opened,
+        not_written,
+        superseded, // the file changed meanwhile: left as it was, for the caller to look again
+    } state
+        = status::ok;
     QString error; // the system's reason
     bool ok() const { return state == status::ok; }
 };
@@ -41,7 +48,34 @@ struct write_outcome {
 // leaves path as it was and removes the temporary file. A write-protected file is not opened; a
 // replaced file keeps its permissions; a symbolic link is followed. When the folder takes no new
 // file but the file itself is writable, the file is rewritten in place instead.
-write_outcome replace_file(const QString& path, std::string_view bytes);
+// unchanged, when given, is asked right before the rename (or the rewrite in place): false leaves
+// the file as it is and the result is superseded.
+write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged = {});
+
+// What the program last saw of a data file, to tell whether someone else changed it since.
+struct file_stamp {
+    bool exists = false;
+    std::int64_t size = -1;
+    std::int64_t modified_ns = 0;
+    std::size_t hash = 0; // of the bytes seen
+};
+// The file's size and modification time now, with the bytes the program just read or wrote.
+file_stamp stamp_file(const QString& path, std::string_view bytes_seen);
+
+struct file_check {
+    enum class status {
+        unchanged, // as seen, or gone: a vanished file takes nothing with it
+        changed,   // bytes holds what is there now, stamp its new stamp
+        unreadable // changed, but cannot be read now: error says why
+    } state
+        = status::unchanged;
+    std::string bytes;
+    file_stamp stamp;
+    QString error;
+};
+// Whether the file at path still holds what seen says, by the hash of its bytes now (a rewrite of
+// the same bytes is no change).
+file_check check_file(const QString& path, const file_stamp& seen);
 
 // Creates path with the bytes, whole or not at all; fails when path exists already.
 write_outcome create_new_file(const QString& path, std::string_view bytes);

@@ -146,7 +146,7 @@ TEST(ScheduleBook, SaveAndSettings)
 {
     open_book b(TWO_ENTRIES);
     b.book.delete_entry(1, at(9, 0));
-    EXPECT_TRUE(b.book.save(u("memo")).ok());
+    EXPECT_TRUE(b.book.save(u("memo"), at(9, 0)).ok());
     EXPECT_EQ(b.dir.read("schedule.txt"), "S 1,2001,1,24,9,5,meeting\r\n");
     EXPECT_EQ(b.dir.read("memo.txt"), "memo");
     b.book.write_settings({1, 2, 640, 480}, 1);

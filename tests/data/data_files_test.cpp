@@ -68,8 +68,6 @@ TEST(DataFiles, RoundTripIsExact)
     EXPECT_EQ(memo.text, QStringLiteral("first\n\nthird, no break at the end"));
     EXPECT_EQ(store.schedule_count(), 2);
 
-    dir.write("schedule.txt", "changed");
-    dir.write("memo.txt", "changed");
     ASSERT_EQ(files.save_data(store, memo.text).code(), 1);
     EXPECT_EQ(dir.read("schedule.txt"), TWO_ENTRIES);
     EXPECT_EQ(dir.read("memo.txt"), "first\r\n\r\nthird, no break at the end");

@@ -262,6 +262,27 @@ void main_window::tell_about_schedule_file(const load_report& report)
     }
 }
 
+void main_window::tell_about_changes_on_disk(const save_result& r)
+{
+    if (r.set_aside > 0 && !r.backup_name.isEmpty()) {
+        show_message(QString::fromUtf8("ほかで書き換えられた schedule.txt の %1 行は予定表に入れられませんでした。\n"
+                                       "そのときのファイルをそのまま %2 に残しました。")
+                         .arg(r.set_aside)
+                         .arg(r.backup_name));
+    }
+    if (r.memo_from_file) {
+        // The memo was not edited here: what was written elsewhere is the memo now.
+        memo_edit_->setPlainText(*r.memo_from_file);
+    }
+    if (!r.memo_backup_name.isEmpty()) {
+        memo_note_->setText(QString::fromUtf8("memo.txt はほかでも書き換えられていたため、そちらの内容を %1 に残し、"
+                                              "ここのメモを memo.txt に保存しました。")
+                                .arg(r.memo_backup_name));
+        memo_note_->show();
+        lay_out();
+    }
+}
+
 void main_window::show_book()
 {
     const month_cells& cells = book_.cells();
@@ -350,7 +371,8 @@ QString main_window::memo_text() const
 
 bool main_window::save()
 {
-    const save_result r = book_.save(memo_text());
+    const save_result r = book_.save(memo_text(), now());
+    tell_about_changes_on_disk(r);
     switch (r.schedule) {
     case save_result::schedule_failure::none: break;
     case save_result::schedule_failure::not_written:
@@ -389,7 +411,7 @@ void main_window::save_and_quit()
     ending_session_ = true;
     alarm_timer_->stop();
     // No window can tell the user now: what failed goes to standard error.
-    const save_result r = book_.save(memo_text());
+    const save_result r = book_.save(memo_text(), now());
     auto tell = [](const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); };
     if (r.schedule == save_result::schedule_failure::not_written)
         tell(QString::fromUtf8("schedule.txt を保存できません: ") + r.schedule_error);

@@ -62,6 +62,9 @@ private:
     void announce(const announcement& due);
     void show_memo_load_error(const memo_load_result& memo);
     void tell_about_schedule_file(const load_report& report);
+    // What a save found changed on disk: lines set aside, the memo taken from the file or kept
+    // beside it.
+    void tell_about_changes_on_disk(const save_result& r);
     void show_book(); // redraws the caption and the cells from the book
     void paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state);
     void lay_out();
