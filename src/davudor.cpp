@@ -4,6 +4,7 @@
 #include "toolkit.h"
 
 #include "desktop_notifier.h"
+#include "folder_instance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +23,22 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(davudor::ICON_NAME), built_in));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
     try {
+        // One program per folder: a second start brings the first one's window forward instead.
+        davudor::folder_instance instance(QDir::currentPath());
+        switch (instance.claim()) {
+        case davudor::folder_instance::claim_result::first:
+        case davudor::folder_instance::claim_result::lock_unavailable: break;
+        case davudor::folder_instance::claim_result::other_raised: return 0;
+        case davudor::folder_instance::claim_result::other_silent:
+            davudor::show_message(
+                QString::fromUtf8("このフォルダではもう Davudor が動いていますが、応答がありません。\n%1\n"
+                                  "同じファイルを二つで書き換えないよう、こちらは開かずに終わります。")
+                    .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            return 1;
+        }
         davudor::main_window window(QDir::currentPath());
+        QObject::connect(&instance, &davudor::folder_instance::raise_requested, &window,
+                         [&window] { window.bring_to_front(); });
         davudor::on_session_end([&window] { window.save_and_quit(); });
         window.show();
         const int result = app.exec();

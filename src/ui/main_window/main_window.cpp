@@ -423,6 +423,14 @@ void main_window::save_and_quit()
     QCoreApplication::exit(0);
 }
 
+void main_window::bring_to_front()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void main_window::closeEvent(QCloseEvent* event)
 {
     if (ending_session_ || may_close())

@@ -47,6 +47,8 @@ public:
     void check_alarm();
     // The desktop session is ending or a signal asks the program to stop: save without asking.
     void save_and_quit();
+    // Another start in this folder asked for the window: out of the task bar and to the front.
+    void bring_to_front();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

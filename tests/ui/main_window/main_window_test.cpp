@@ -493,3 +493,49 @@ TEST(MainForm, RunHandlerShowsConversionErrors)
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.title, application_title());
 }
+
+// Files changed by another program while the window is open. An entry added there and one added
+// here both end up in the grid and the file; a memo typed here and rewritten there keeps both,
+// with a note on the memo page; a memo rewritten there and not touched here is shown as it is.
+TEST(MainForm, FilesChangedElsewhereLoseNothing)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES);
+    dir.write("memo.txt", "memo");
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+
+    // A sync tool puts a new version in place by renaming.
+    const auto write_elsewhere = [&dir](const char* name, const std::string& bytes) {
+        dir.write("incoming", bytes);
+        ASSERT_EQ(std::rename(QFile::encodeName(dir.file("incoming")).constData(),
+                              QFile::encodeName(dir.file(name)).constData()),
+                  0);
+    };
+    write_elsewhere("schedule.txt", TWO_ENTRIES + "S 1,2001,1,25,8,0,from the phone\r\n");
+    add_through_editor(form, 24, "15", "0", u("typed here"));
+    EXPECT_EQ(dir.read("schedule.txt"),
+              "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,30,dentist\r\n"
+              "S 0,2001,1,24,15,0,typed here\r\nS 1,2001,1,25,8,0,from the phone\r\n");
+    EXPECT_EQ(cell_of(form, 25), u("25\n+8:00 from the phone"));
+    EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist\n 15:00 typed here"));
+
+    ui.pages->setCurrentWidget(ui.memo_page);
+    ui.memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.memo, u(" typed"));
+    write_elsewhere("memo.txt", "memo from the phone");
+    press(ui.save_button);
+    EXPECT_EQ(dir.read("memo.txt"), "memo typed");
+    EXPECT_EQ(dir.read("memo.txt.bak"), "memo from the phone");
+    EXPECT_TRUE(ui.memo_note->isVisible());
+    EXPECT_EQ(ui.memo_note->text(),
+              u("memo.txt はほかでも書き換えられていたため、そちらの内容を memo.txt.bak に残し、"
+                "ここのメモを memo.txt に保存しました。"));
+
+    write_elsewhere("memo.txt", "rewritten on the phone");
+    press(ui.save_button);
+    EXPECT_EQ(ui.memo->toPlainText(), u("rewritten on the phone"));
+    EXPECT_EQ(dir.read("memo.txt"), "rewritten on the phone");
+}
