@@ -12,7 +12,7 @@ packages=(
   strace
   desktop-file-utils appstream dpkg-dev file
   libcanberra-dev sound-theme-freedesktop dbus
-  libical-dev python3-icalendar
+  libical-dev python3-icalendar tzdata
   "$@"
 )
 

@@ -2,7 +2,7 @@
 # Qt Gui, or anything of the windows. Run as: cmake -DSOURCE_DIR=src -P check_layers.cmake
 set(forbidden "#[ \t]*include[ \t]*[<\"](QtWidgets/|QtGui/|ui/|Q(Widget|Application|GuiApplication|Painter|Pixmap|Image|Font|FontMetrics|Color|Icon|Screen|Dialog|Label|PushButton|LineEdit|ComboBox|ListWidget|CheckBox|TabWidget|PlainTextEdit|MessageBox)[\">])")
 set(found "")
-foreach(layer datetime data book desktop instance)
+foreach(layer datetime data book desktop instance ical)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
   foreach(source ${sources})
     file(STRINGS "${source}" lines REGEX "${forbidden}")

@@ -130,6 +130,22 @@ save_result schedule_book::save(const QString& memo_text, TDateTime now)
     return result;
 }
 
+int schedule_book::add_entries(std::vector<schedule_item> items, TDateTime now)
+{
+    int added = 0;
+    for (schedule_item& item : items) {
+        if (store_.schedule_count() >= MAX_SCHEDULE)
+            break;
+        store_.append(item.date_time, item.alarm, std::move(item.text));
+        ++added;
+    }
+    // A stable sort: the entries already there stay before the new ones of the same time.
+    store_.sort_by_time();
+    if (added > 0)
+        entries_changed(now);
+    return added;
+}
+
 std::optional<announcement> schedule_book::tick(TDateTime now)
 {
     const TDateTime limit = now + ALARM_MARGIN;

@@ -79,6 +79,9 @@ public:
     day_entries entries_of_day(TDateTime day) const;
     insert_result add_entry(std::string_view text, std::int8_t alarm, TDateTime date_time, TDateTime now);
     void delete_entry(int index, TDateTime now);
+    // Adds entries made elsewhere (an import), each after the entries of the same time already
+    // there and in the order given; as many as there is room for. How many were added.
+    int add_entries(std::vector<schedule_item> items, TDateTime now);
     // Removes every entry before 00:00 of the cutoff day; how many went.
     int delete_before(TDateTime cutoff, TDateTime now);
 

@@ -39,9 +39,10 @@ public:
     int first_at_or_after(TDateTime t) const;
     // Releases the text of every live entry (at program end).
     void release_all();
-    // Loader only: fills the next slot as read from the file, in file order; a full store takes nothing.
+    // Loading and bulk adds: fills the next slot, in the order given; a full store takes nothing.
+    // sort_by_time must follow before the store is used again.
     void append(TDateTime date_time, std::int8_t alarm, std::string text);
-    // Loader only: puts the entries in time order; equal times keep their file order.
+    // Puts the entries in time order; equal times keep the order they were appended in.
     void sort_by_time();
 
     // True once an entry has been removed since the last clear(): an empty store then means the

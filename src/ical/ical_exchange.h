@@ -1,0 +1,75 @@
+// Exchange with other calendars in iCalendar: the book's entries as events, and events read back
+// as entries. The reading and writing of the format itself is libical's.
+#pragma once
+
+#include "datetime.h"
+#include "file_io.h"
+#include "schedule_store.h"
+#include "text_charset.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace davudor {
+
+// The alarm flag travels in this property, so that it comes back exactly.
+inline constexpr const char* ALARM_PROPERTY = "X-DAVUDOR-ALARM";
+// A larger file is refused before it is read.
+inline constexpr std::int64_t MAX_ICAL_BYTES = std::int64_t{32} << 20;
+// Recurring events are expanded this far before and after the current date.
+inline constexpr double RECURRENCE_DAYS_BEFORE = 365.0;
+inline constexpr double RECURRENCE_DAYS_AFTER = 2 * 365.0;
+
+// Every entry of the store as a VEVENT, in store order: a floating start (the book has no time
+// zones), the text decoded from the schedule file's character set as its summary, a UID that
+// stays the same for the same entry, the alarm flag, and for flag 1 a display alarm ten minutes
+// before.
+std::string entries_to_ical(const schedule_store& store, text_charset charset);
+// Writes them to path as the data files are written: whole or not at all.
+write_outcome export_ical(const QString& path, const schedule_store& store, text_charset charset);
+
+// What an import would add, and what it passes over and why.
+struct ical_import_plan {
+    std::vector<schedule_item> entries; // to add, texts in the schedule file's character set
+    int events = 0;                     // VEVENTs in the file
+    int expanded = 0;                   // entries made from the occurrences of recurring events
+    int duplicates = 0;                 // equal to an entry already in the book
+    int out_of_range = 0;               // outside the years the book keeps
+    int over_capacity = 0;              // beyond the store's room
+    int no_start = 0;                   // an event without a start
+    int unknown_zone = 0;               // a time zone neither the file nor the system knows
+    int no_text = 0;                    // an empty summary
+    int unrepresentable = 0;            // a character the schedule file cannot hold
+    int skipped() const
+    {
+        return duplicates + out_of_range + over_capacity + no_start + unknown_zone + no_text + unrepresentable;
+    }
+};
+
+struct ical_read_result {
+    enum class status {
+        ok,
+        unreadable,   // the system's reason in error
+        too_large,    // over MAX_ICAL_BYTES, not read
+        not_utf8,     // iCalendar is UTF-8; these bytes are not
+        not_icalendar,
+        truncated, // the calendar does not end
+    } state
+        = status::ok;
+    QString error;
+    ical_import_plan plan;
+};
+
+// Reads the events of an iCalendar file as entries for a book holding book in charset: each at
+// its start in local time (times in UTC or in a time zone converted with the file's VTIMEZONE,
+// else the system's zone data; all-day events at 0:00), with the alarm flag from the file's
+// ALARM_PROPERTY, else 1 for an event with any alarm; the summary on one line as the day editor
+// makes it. Recurring events are expanded from RECURRENCE_DAYS_BEFORE before now to
+// RECURRENCE_DAYS_AFTER after it.
+ical_read_result read_ical_file(const QString& path, const schedule_store& book, text_charset charset, TDateTime now);
+// The same for bytes already read.
+ical_read_result read_ical(std::string_view bytes, const schedule_store& book, text_charset charset, TDateTime now);
+
+} // namespace davudor
