@@ -112,7 +112,8 @@ std::string_view last_line(std::string_view text)
     if (end == std::string_view::npos)
         return {};
     const std::size_t start = text.find_last_of('\n', end);
-    return text.substr(start == std::string_view::npos ? 0 : start + 1, end + 1 - (start == std::string_view::npos ? 0 : start + 1));
+    return text.substr(start == std::string_view::npos ? 0 : start + 1,
+                       end + 1 - (start == std::string_view::npos ? 0 : start + 1));
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
@@ -290,8 +291,7 @@ ical_read_result read_ical(std::string_view bytes, const schedule_store& book, t
         return result;
     }
     const std::size_t first = text.find_first_not_of("\r\n \t");
-    if (first == std::string_view::npos
-        || !equals_ignoring_case(text.substr(first, 15), "BEGIN:VCALENDAR")) {
+    if (first == std::string_view::npos || !equals_ignoring_case(text.substr(first, 15), "BEGIN:VCALENDAR")) {
         result.state = ical_read_result::status::not_icalendar;
         return result;
     }
@@ -344,8 +344,8 @@ ical_read_result read_ical_file(const QString& path, const schedule_store& book,
     if (file.state != read_outcome::status::ok) {
         result.state = ical_read_result::status::unreadable;
         result.error = file.state == read_outcome::status::missing ? qt_error_string(ENOENT)
-            : file.why == read_outcome::cause::not_regular       ? qt_error_string(EISDIR)
-                                                                  : file.error;
+            : file.why == read_outcome::cause::not_regular         ? qt_error_string(EISDIR)
+                                                                   : file.error;
         return result;
     }
     return read_ical(file.bytes, book, charset, now);

@@ -51,9 +51,9 @@ struct ical_import_plan {
 struct ical_read_result {
     enum class status {
         ok,
-        unreadable,   // the system's reason in error
-        too_large,    // over MAX_ICAL_BYTES, not read
-        not_utf8,     // iCalendar is UTF-8; these bytes are not
+        unreadable, // the system's reason in error
+        too_large,  // over MAX_ICAL_BYTES, not read
+        not_utf8,   // iCalendar is UTF-8; these bytes are not
         not_icalendar,
         truncated, // the calendar does not end
     } state

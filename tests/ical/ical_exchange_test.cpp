@@ -78,28 +78,40 @@ TEST(IcalImport, ThirdPartyFiles)
     const row rows[] = {
         {"web_calendar.ics",
          {
-             "S 0,2026,7,1,16,0,Summer planning",      // 9:00 in Berlin's summer time
-             "S 0,2026,12,16,18,0,Team sync",          // 10:00 in Berlin's winter time
+             "S 0,2026,7,1,16,0,Summer planning",             // 9:00 in Berlin's summer time
+             "S 0,2026,12,16,18,0,Team sync",                 // 10:00 in Berlin's winter time
              "S 1,2026,12,21,8,0,Call with the Tokyo office", // 23:00 UTC; a reminder, so an alarm
-             "S 0,2027,1,4,16,30,Standup",             // weekly, five times, one of them excluded
+             "S 0,2027,1,4,16,30,Standup",                    // weekly, five times, one of them excluded
              "S 0,2027,1,11,16,30,Standup",
              "S 0,2027,1,25,16,30,Standup",
              "S 0,2027,2,1,16,30,Standup",
          },
-         4, 4, 0, 0, 0},
+         4,
+         4,
+         0,
+         0,
+         0},
         {"mail_suite.ics",
          {
              "S 1,2026,12,19,5,30,Dentist", // 15:30 in New York
              "S 0,2026,12,24,0,0,Holiday",  // all day
          },
-         4, 0, 1, 1, 0},
+         4,
+         0,
+         1,
+         1,
+         0},
         {"phone.ics",
          {
              "S 0,2027,1,1,0,0,New Year party 〜 countdown", // the line break became a blank
-             "S 0,2027,2,11,0,0,建国記念の日",                  // yearly, within two years from now
+             "S 0,2027,2,11,0,0,建国記念の日",               // yearly, within two years from now
              "S 0,2028,2,11,0,0,建国記念の日",
          },
-         3, 2, 0, 0, 1},
+         3,
+         2,
+         0,
+         0,
+         1},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.file);
@@ -223,8 +235,9 @@ TEST(IcalImport, BadInput)
         {"not iCalendar", "S 0,2026,12,15,9,0,a schedule file\r\n", ical_read_result::status::not_icalendar},
         {"empty", "", ical_read_result::status::not_icalendar},
         {"truncated", good.substr(0, good.size() / 2), ical_read_result::status::truncated},
-        {"Shift_JIS text", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:\x89\xEF\x8B\x63\r\n"
-                           "END:VEVENT\r\nEND:VCALENDAR\r\n",
+        {"Shift_JIS text",
+         "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:\x89\xEF\x8B\x63\r\n"
+         "END:VEVENT\r\nEND:VCALENDAR\r\n",
          ical_read_result::status::not_utf8},
     };
     for (const row& r : rows) {
@@ -254,7 +267,8 @@ TEST(IcalExport, ReadByAnotherImplementation)
     temp_folder dir;
     ASSERT_TRUE(export_ical(dir.file("schedule.ics"), source, text_charset::utf8).ok());
     QProcess python;
-    python.start(QStringLiteral(DEBIAN_PYTHON), {QStringLiteral("-c"), QStringLiteral(R"(
+    python.start(QStringLiteral(DEBIAN_PYTHON),
+                 {QStringLiteral("-c"), QStringLiteral(R"(
 import sys, icalendar
 cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())
 for event in cal.walk('VEVENT'):
@@ -264,10 +278,11 @@ for event in cal.walk('VEVENT'):
     print(start.isoformat(), start.tzinfo is None, str(event['SUMMARY']), str(event['X-DAVUDOR-ALARM']),
           trigger.total_seconds() if trigger is not None else '-', str(event['UID'])[-10:])
 )"),
-                                                 dir.file("schedule.ics")});
+                  dir.file("schedule.ics")});
     ASSERT_TRUE(python.waitForFinished(60000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(u("2026-12-15T09:05:00 True 会議, 第2回 1 -600.0 "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(u("2026-12-16T18:30:00 True dinner 0 - "))) << lines[1].toStdString();

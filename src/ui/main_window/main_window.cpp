@@ -149,6 +149,13 @@ void main_window::build_controls()
     bulk_delete_button_ = new QPushButton(QString::fromUtf8("スケジュールをまとめて削除"), tool_page_);
     bulk_delete_button_->setObjectName(QStringLiteral("bulk_delete_button"));
     bulk_delete_button_->setGeometry(8, 60, 173, 25);
+    // Below the existing buttons, the same size as the bulk delete button and the same step.
+    export_button_ = new QPushButton(QString::fromUtf8("iCalendar に書き出す…"), tool_page_);
+    export_button_->setObjectName(QStringLiteral("export_button"));
+    export_button_->setGeometry(8, 96, 173, 25);
+    import_button_ = new QPushButton(QString::fromUtf8("iCalendar を読み込む…"), tool_page_);
+    import_button_->setObjectName(QStringLiteral("import_button"));
+    import_button_->setGeometry(8, 132, 173, 25);
 
     // On the form itself, beside the tabs at the bottom.
     hide_times_box_ = new QCheckBox(QString::fromUtf8("時刻非表示"), this);
@@ -173,6 +180,8 @@ void main_window::build_controls()
     connect(month_grid_, &string_grid::cell_double_clicked, this,
             [this](int col, int row) { run_handler([this, col, row] { open_day(col, row); }); });
     connect(bulk_delete_button_, &QPushButton::clicked, this, handle(&main_window::open_bulk_delete));
+    connect(export_button_, &QPushButton::clicked, this, handle(&main_window::export_calendar));
+    connect(import_button_, &QPushButton::clicked, this, handle(&main_window::import_calendar));
     connect(alarm_timer_, &QTimer::timeout, this, handle(&main_window::check_alarm));
 
     for (QWidget* page : {calendar_page_, tool_page_, memo_page_})

@@ -74,6 +74,8 @@ private:
     // Handlers.
     void open_day(int col, int row);
     void open_bulk_delete();
+    void export_calendar();
+    void import_calendar();
     void show_current_month();
     void move_months(int months);
     void hide_times_toggled();
@@ -103,6 +105,8 @@ private:
     QLabel* about_label_;
     QPushButton* save_button_;
     QPushButton* bulk_delete_button_;
+    QPushButton* export_button_;
+    QPushButton* import_button_;
     QCheckBox* hide_times_box_;
     QTimer* alarm_timer_;
     string_grid* month_grid_;

@@ -1,6 +1,7 @@
 #include "toolkit.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -91,6 +92,53 @@ void show_exception(const QString& message)
     centred_box box(QMessageBox::Critical, application_title(), message + QLatin1Char('.'), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("error_display"));
     box.exec();
+}
+
+bool confirm(const QString& text, const QString& yes_text, const char* object_name)
+{
+    centred_box box(QMessageBox::Question, application_title(), text);
+    box.setObjectName(QString::fromLatin1(object_name));
+    QPushButton* yes = box.addButton(yes_text, QMessageBox::YesRole);
+    QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+namespace {
+
+QString ask_file(QWidget* owner, const QString& caption, const QString& start, const QString& filter, bool write)
+{
+    QFileDialog dialog(owner, caption);
+    dialog.setObjectName(QStringLiteral("file_dialog"));
+    dialog.setNameFilter(filter);
+    if (write) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("ics"));
+        dialog.setDirectory(QFileInfo(start).absolutePath());
+        dialog.selectFile(QFileInfo(start).fileName());
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setDirectory(start);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString ask_file_to_write(QWidget* owner, const QString& caption, const QString& suggested, const QString& filter)
+{
+    return ask_file(owner, caption, suggested, filter, true);
+}
+
+QString ask_file_to_read(QWidget* owner, const QString& caption, const QString& folder, const QString& filter)
+{
+    return ask_file(owner, caption, folder, filter, false);
 }
 
 bool confirm_quit_without_saving()

@@ -36,4 +36,13 @@ void show_exception(const QString& message);
 // "このまま終了すると…" with はい(&Y) as default and キャンセル; true for はい.
 bool confirm_quit_without_saving();
 
+// Asks a question with the program's title: true when the user chose the button yes_text, false
+// for キャンセル. object_name names the box, for the tests.
+bool confirm(const QString& text, const QString& yes_text, const char* object_name);
+
+// A file dialog for a file to write, starting at suggested (a folder and a name), or for one to
+// read in folder; the chosen path, or empty when the user cancelled.
+QString ask_file_to_write(QWidget* owner, const QString& caption, const QString& suggested, const QString& filter);
+QString ask_file_to_read(QWidget* owner, const QString& caption, const QString& folder, const QString& filter);
+
 } // namespace davudor
