@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-noto-cjk fonts-ipafont-gothic
+  fonts-noto-cjk fonts-ipafont-gothic qt6-translations-l10n
   strace
   desktop-file-utils appstream dpkg-dev file
   libcanberra-dev sound-theme-freedesktop dbus

@@ -9,12 +9,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <exception>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The program speaks Japanese whatever the locale: so do Qt's own dialogs (the file dialog's
+    // buttons and labels), when their translations are installed.
+    QTranslator qt_texts;
+    if (qt_texts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_texts);
     // The installed theme's icon when there is one, else the copy built into the program; every
     // window and dialog takes it.
     QIcon built_in;
