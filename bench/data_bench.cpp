@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace davudor;
 
 namespace {
@@ -41,13 +43,19 @@ fixture& shared()
     return f;
 }
 
+// A fresh store and fresh files each time, as at start-up: a reused store would free 30000 texts
+// per round that start-up never pays for, and keep its slots' pages warm.
 void load_data(benchmark::State& state)
 {
-    data_files files(shared().dir.path());
-    schedule_store store;
     for (auto _ : state) {
-        files.load_data(store);
-        benchmark::DoNotOptimize(store.schedule_count());
+        auto files = std::make_unique<data_files>(shared().dir.path());
+        auto store = std::make_unique<schedule_store>();
+        files->load_data(*store);
+        benchmark::DoNotOptimize(store->schedule_count());
+        state.PauseTiming();
+        store.reset();
+        files.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shared().schedule_bytes.size()));
 }
@@ -60,6 +68,26 @@ void load_floor_read_and_split(benchmark::State& state)
         benchmark::DoNotOptimize(lines.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * shared().schedule_bytes.size()));
+}
+
+// The CPU of a save without its disk: formatting 30000 entries into the file's bytes, against
+// copying the same bytes.
+void save_formatting(benchmark::State& state)
+{
+    schedule_store store;
+    read_schedule_file(shared().schedule_bytes, store);
+    for (auto _ : state) {
+        std::string bytes = write_schedule_file(store);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+void save_floor_copy_same_bytes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::string bytes(shared().schedule_bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
 }
 
 void save_data(benchmark::State& state)
@@ -112,6 +140,8 @@ void first_at_or_after_end(benchmark::State& state)
 
 BENCHMARK(load_data)->Unit(benchmark::kMillisecond);
 BENCHMARK(load_floor_read_and_split)->Unit(benchmark::kMillisecond);
+BENCHMARK(save_formatting)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(save_floor_copy_same_bytes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(save_data)->Unit(benchmark::kMillisecond);
 BENCHMARK(save_floor_write_same_bytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(insert_and_save)->Unit(benchmark::kMillisecond);
@@ -121,6 +151,7 @@ int main(int argc, char** argv)
 {
     return run_benchmarks_with_ratios(argc, argv,
                                       {{"load_data", "load_floor_read_and_split"},
+                                       {"save_formatting", "save_floor_copy_same_bytes"},
                                        {"save_data", "save_floor_write_same_bytes"},
                                        {"insert_and_save", "save_floor_write_same_bytes"}});
 }

@@ -1,11 +1,15 @@
-// One empty window and nothing else: what any Qt Widgets program pays to start.
+// One window with one label in the program's font, and nothing else: what any Qt Widgets program
+// that shows Japanese text pays to start.
+#include "toolkit.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QLabel>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    QLabel window(QString::fromUtf8("Davudor スケジュール帳"));
+    window.setFont(davudor::ui_font());
     window.setWindowTitle(QStringLiteral("minimal"));
     window.resize(620, 469);
     window.show();

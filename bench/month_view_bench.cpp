@@ -7,6 +7,7 @@
 #include "string_grid.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -35,9 +36,16 @@ struct window {
                 + text + "\r\n";
         };
         if (fill == filling::full) {
-            // The entries outside the shown month, spread over the years around it.
-            for (int i = 0; i < MAX_SCHEDULE - 300; ++i)
-                add(encode_date(2001, 1, 1) + i / 4.0, i % 2, "会議 第二会議室で打ち合わせ");
+            // The entries outside the shown month, spread over the years around it and never in it,
+            // so that the month shows the same 300 entries in both fillings.
+            int added = 0;
+            for (int i = 0; added < MAX_SCHEDULE - 300; ++i) {
+                const TDateTime when = encode_date(2001, 1, 1) + i / 4.0;
+                if (when >= SHOWN_MONTH && when < SHOWN_MONTH + 30)
+                    continue;
+                add(when, i % 2, "会議 第二会議室で打ち合わせ");
+                ++added;
+            }
         }
         if (fill != filling::empty) {
             // 300 entries in June 2010, ten a day.
@@ -82,8 +90,61 @@ void refresh_and_paint_empty_store(benchmark::State& state)
     refresh_and_paint(state, filling::empty);
 }
 
+// The first visit to a month whose 300 texts were never drawn: each round moves on to a month of
+// its own, ten entries a day with texts seen nowhere else, and paints it whole.
+constexpr int NEW_MONTHS = 60;
+
+void first_visit_to_a_month_of_300_new_texts(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    std::string schedule;
+    const TDateTime first = encode_date(2012, 1, 1);
+    for (int m = 0; m < NEW_MONTHS + 1; ++m) {
+        const TDateTime month = add_months(first, m);
+        const date_parts d = decode_date(month);
+        for (int i = 0; i < 300; ++i) {
+            schedule += "S " + std::to_string(i % 2) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
+                + std::to_string(1 + i / 10) + "," + std::to_string(8 + i % 10) + ",0,予定" + std::to_string(m) + "-"
+                + std::to_string(i) + " 打ち合わせ\r\n";
+        }
+    }
+    QFile file(dir.filePath(QStringLiteral("schedule.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write(schedule.data(), static_cast<qint64>(schedule.size()));
+    file.close();
+    set_clock([first] { return first + 0.5; });
+    main_window form(dir.path());
+    form.show();
+    auto* grid = form.findChild<string_grid*>(QStringLiteral("month_grid"));
+    auto* next = form.findChild<QAbstractButton*>(QStringLiteral("next_month_button"));
+    QImage image(grid->size(), QImage::Format_RGB32);
+    grid->render(&image); // the first month, drawn once before timing
+    for (auto _ : state) {
+        next->click();
+        grid->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    reset_clock();
+}
+
+// The same month painted again: every text is in the cache.
+void warm_repaint_of_a_month_of_300(benchmark::State& state)
+{
+    window w(filling::month_only);
+    auto* grid = w.form->findChild<string_grid*>(QStringLiteral("month_grid"));
+    QImage image(grid->size(), QImage::Format_RGB32);
+    grid->render(&image);
+    for (auto _ : state) {
+        grid->update();
+        grid->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 } // namespace
 
+BENCHMARK(first_visit_to_a_month_of_300_new_texts)->Unit(benchmark::kMillisecond)->Iterations(NEW_MONTHS);
+BENCHMARK(warm_repaint_of_a_month_of_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(refresh_and_paint_30000_entries)->Unit(benchmark::kMillisecond);
 BENCHMARK(refresh_and_paint_300_in_month_only)->Unit(benchmark::kMillisecond);
 BENCHMARK(refresh_and_paint_empty_store)->Unit(benchmark::kMillisecond);
@@ -94,5 +155,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return run_benchmarks_with_ratios(argc, argv,
                                       {{"refresh_and_paint_30000_entries", "refresh_and_paint_empty_store"},
-                                       {"refresh_and_paint_30000_entries", "refresh_and_paint_300_in_month_only"}});
+                                       {"refresh_and_paint_30000_entries", "refresh_and_paint_300_in_month_only"},
+                                       {"first_visit_to_a_month_of_300_new_texts", "warm_repaint_of_a_month_of_300"}});
 }
