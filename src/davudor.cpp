@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -22,12 +23,14 @@ int main(int argc, char** argv)
     QTranslator qt_texts;
     if (qt_texts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt_texts);
-    // The installed theme's icon when there is one, else the copy built into the program; every
-    // window and dialog takes it.
-    QIcon built_in;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        built_in.addFile(QStringLiteral(":/icons/davudor-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(davudor::ICON_NAME), built_in));
+    // The copy of the icon built into the program, the same drawing as the installed theme's;
+    // every window and dialog takes it. Not looked up in the icon theme and not added by file
+    // name: both make Qt search for icon engine plugins, which cost a start several milliseconds.
+    // The sizes a window frame and a task switcher use.
+    QIcon icon;
+    for (const int size : {16, 32, 48})
+        icon.addPixmap(QPixmap(QStringLiteral(":/icons/davudor-%1.png").arg(size)));
+    QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
     try {
         // One program per folder: a second start brings the first one's window forward instead.
