@@ -133,6 +133,8 @@ void main_window::build_controls()
     memo_edit_->setObjectName(QStringLiteral("memo_edit"));
     memo_edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo_edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Text put into the editor by anything else than show_memo replaces the memo waiting.
+    connect(memo_edit_->document(), &QTextDocument::contentsChanged, this, [this] { memo_waiting_.reset(); });
     memo_note_ = new QLabel(memo_page_);
     memo_note_->setObjectName(QStringLiteral("memo_note"));
     memo_note_->setWordWrap(true);
@@ -180,6 +182,10 @@ void main_window::build_controls()
     connect(month_grid_, &string_grid::cell_double_clicked, this,
             [this](int col, int row) { run_handler([this, col, row] { open_day(col, row); }); });
     connect(bulk_delete_button_, &QPushButton::clicked, this, handle(&main_window::open_bulk_delete));
+    connect(pages_, &QTabWidget::currentChanged, this, [this] {
+        if (pages_->currentWidget() == memo_page_)
+            show_memo();
+    });
     connect(export_button_, &QPushButton::clicked, this, handle(&main_window::export_calendar));
     connect(import_button_, &QPushButton::clicked, this, handle(&main_window::import_calendar));
     connect(alarm_timer_, &QTimer::timeout, this, handle(&main_window::check_alarm));
@@ -196,7 +202,7 @@ void main_window::start_up()
         const std::optional<TDateTime> alarms_checked = apply_settings();
         const load_report report = book_.open(now());
         if (report.memo.ok())
-            memo_edit_->setPlainText(report.memo.text);
+            wait_with_memo(report.memo.text);
         else
             show_memo_load_error(report.memo);
         tell_about_schedule_file(report);
@@ -232,7 +238,7 @@ std::optional<TDateTime> main_window::apply_settings()
 void main_window::show_memo_load_error(const memo_load_result& memo)
 {
     // The memo stays visible but read-only, and "memo.txt" is left as it is for this run.
-    memo_edit_->setPlainText(memo.text);
+    wait_with_memo(memo.text);
     memo_edit_->setReadOnly(true);
     const QString why = memo.state == memo_load_result::status::invalid_bytes
         ? QString::fromUtf8("文字コードが正しくありません")
@@ -281,7 +287,9 @@ void main_window::tell_about_changes_on_disk(const save_result& r)
     }
     if (r.memo_from_file) {
         // The memo was not edited here: what was written elsewhere is the memo now.
-        memo_edit_->setPlainText(*r.memo_from_file);
+        wait_with_memo(*r.memo_from_file);
+        if (pages_->currentWidget() == memo_page_)
+            show_memo();
     }
     if (!r.memo_backup_name.isEmpty()) {
         memo_note_->setText(QString::fromUtf8("memo.txt はほかでも書き換えられていたため、そちらの内容を %1 に残し、"
@@ -369,8 +377,24 @@ void main_window::change_entries(const std::function<void()>& change)
     save();
 }
 
+void main_window::wait_with_memo(const QString& text)
+{
+    memo_waiting_ = text;
+}
+
+void main_window::show_memo()
+{
+    if (!memo_waiting_)
+        return;
+    const QString text = std::move(*memo_waiting_);
+    memo_waiting_.reset();
+    memo_edit_->setPlainText(text);
+}
+
 QString main_window::memo_text() const
 {
+    if (memo_waiting_)
+        return *memo_waiting_;
     // The document's own characters: the plain-text export would turn a no-break space into a
     // blank and a line separator into a line break. Only the breaks between paragraphs are lines.
     QString text = memo_edit_->document()->toRawText();

@@ -91,6 +91,10 @@ private:
     bool may_close();
     // The memo's text as the user sees it, with "\n" between its lines.
     QString memo_text() const;
+    // The memo as read waits until its page is first shown: putting 100 KB into the editor would
+    // cost a start several milliseconds before the window is drawn.
+    void wait_with_memo(const QString& text);
+    void show_memo();
 
     schedule_book book_;
     desktop_notifier notifier_;
@@ -121,6 +125,7 @@ private:
     cell_text_cache cell_texts_;
     bool ending_session_ = false;
     QString schedule_kept_reason_; // why "schedule.txt" is not written during this run
+    std::optional<QString> memo_waiting_;
 };
 
 } // namespace davudor

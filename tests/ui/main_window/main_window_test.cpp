@@ -117,6 +117,7 @@ TEST(MainForm, StartsFromTheDataFiles)
     main_window form(dir.path());
     const main_controls ui(&form);
     EXPECT_EQ(form.book().entries().schedule_count(), 2);
+    ui.pages->setCurrentWidget(ui.memo_page);
     EXPECT_EQ(ui.memo->toPlainText(), u("line 1\nline 2"));
     EXPECT_EQ(ui.hide_times->checkState(), Qt::Checked);
     EXPECT_EQ(cell_of(form, 24), u("24\n+meeting\n dentist"));
@@ -297,6 +298,7 @@ TEST(MainForm, UnreadableMemoIsKept)
     EXPECT_TRUE(ui.memo->isReadOnly());
     EXPECT_FALSE(ui.memo_note->isHidden());
     EXPECT_TRUE(ui.memo_note->text().contains(u("memo.txt")));
+    ui.pages->setCurrentWidget(ui.memo_page);
     EXPECT_TRUE(ui.memo->toPlainText().startsWith(u("keep ")));
     EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist"));
     EXPECT_EQ(form.book().alarm_cursor(), 0);
@@ -317,6 +319,7 @@ TEST(MainForm, ShiftJisMemo)
     dir.write("memo.txt", "\x83\x81\x83\x82");
     main_window form(dir.path());
     const main_controls ui(&form);
+    ui.pages->setCurrentWidget(ui.memo_page);
     EXPECT_EQ(ui.memo->toPlainText(), u("メモ"));
     ui.memo->setPlainText(u("メモ〜"));
     press(ui.save_button);
@@ -538,4 +541,24 @@ TEST(MainForm, FilesChangedElsewhereLoseNothing)
     press(ui.save_button);
     EXPECT_EQ(ui.memo->toPlainText(), u("rewritten on the phone"));
     EXPECT_EQ(dir.read("memo.txt"), "rewritten on the phone");
+}
+
+// The memo goes into its editor when its page is first shown; until then saving writes it as read.
+TEST(MainForm, MemoWaitsForItsPage)
+{
+    fixed_clock clock;
+    temp_folder dir;
+    dir.write("memo.txt", "line 1\r\nline 2");
+    main_window form(dir.path());
+    const main_controls ui(&form);
+    form.show();
+    EXPECT_TRUE(ui.memo->toPlainText().isEmpty());
+    press(ui.save_button);
+    EXPECT_EQ(dir.read("memo.txt"), "line 1\r\nline 2");
+    ui.pages->setCurrentWidget(ui.memo_page);
+    EXPECT_EQ(ui.memo->toPlainText(), u("line 1\nline 2"));
+    ui.memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.memo, u("!"));
+    EXPECT_TRUE(request_close(form));
+    EXPECT_EQ(dir.read("memo.txt"), "line 1\r\nline 2!");
 }
