@@ -1,8 +1,11 @@
 #include "toolkit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -46,17 +49,34 @@ QString application_title()
     return application_title_for(QCoreApplication::applicationFilePath());
 }
 
-QFont ui_font(bool proportional)
+namespace {
+
+// The first of the families that is installed, asked for alone: asking for a list that starts
+// with names the system does not have sends every text through the font library's fallback
+// sorting, several milliseconds at start-up. With none of them installed, the whole list.
+QFont font_of(const QStringList& families)
 {
     QFont font;
-    if (proportional)
-        font.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                          QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    const auto installed = std::find_if(families.begin(), families.end(),
+                                        [](const QString& family) { return QFontDatabase::hasFamily(family); });
+    if (installed != families.end())
+        font.setFamily(*installed);
     else
-        font.setFamilies({QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
-                          QStringLiteral("Noto Sans CJK JP")});
+        font.setFamilies(families);
     font.setPixelSize(12);
     return font;
+}
+
+} // namespace
+
+QFont ui_font(bool proportional)
+{
+    // Resolved once, in the order the windows were designed for.
+    static const QFont proportional_font = font_of({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                                    QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    static const QFont fixed_font = font_of({QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                                             QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    return proportional ? proportional_font : fixed_font;
 }
 
 namespace {

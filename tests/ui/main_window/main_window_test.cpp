@@ -24,8 +24,11 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <QFontDatabase>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -78,7 +81,12 @@ TEST(MainForm, FirstStartInAnEmptyFolder)
     EXPECT_EQ(form.windowTitle(), u("Davudor"));
     EXPECT_EQ(form.frameGeometry().size(), QSize(620, 469));
     EXPECT_EQ(form.font().pixelSize(), 12);
-    EXPECT_EQ(form.font().families().value(0), u("ＭＳ Ｐゴシック"));
+    // The first family of the design's order that is installed, asked for alone.
+    const QStringList design{u("ＭＳ Ｐゴシック"), u("MS PGothic"), u("IPAPGothic"), u("Noto Sans CJK JP")};
+    const auto installed
+        = std::find_if(design.begin(), design.end(), [](const QString& f) { return QFontDatabase::hasFamily(f); });
+    ASSERT_NE(installed, design.end()); // the scripts install IPA and Noto fonts
+    EXPECT_EQ(form.font().families(), QStringList{*installed});
     EXPECT_EQ(ui.pages->tabPosition(), QTabWidget::South);
     EXPECT_EQ(ui.pages->count(), 3);
     EXPECT_EQ(ui.pages->tabText(0), u("予定表"));
