@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000000}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(schedule_line settings_file schedule_file memo_file)
+[ ${#targets[@]} -gt 0 ] || targets=(schedule_line settings_file schedule_file memo_file schedule_loader)
 
 "$root/scripts/install-deps.sh"
 CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAVUDOR_FUZZ=ON >/dev/null

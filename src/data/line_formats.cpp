@@ -69,7 +69,56 @@ tagged_line split_tag(std::string_view line)
     return {line[0], line.size() > 2 ? line.substr(2) : std::string_view{}};
 }
 
+namespace {
+
+// One field of plain digits (at most nine) and the one comma after it: its value, with p moved
+// past the comma. Anything else is left to the general reader.
+inline bool plain_field(const char*& p, const char* end, std::uint32_t& value)
+{
+    const char* q = p;
+    std::uint32_t v = 0;
+    while (q < end && *q >= '0' && *q <= '9' && q - p < 9) {
+        v = v * 10 + static_cast<std::uint32_t>(*q - '0');
+        ++q;
+    }
+    if (q == p || q == end || *q != ',')
+        return false;
+    value = v;
+    p = q + 1;
+    return true;
+}
+
+} // namespace
+
 std::optional<schedule_line> read_schedule_line(std::string_view remainder)
+{
+    // Lines as the program writes them: six fields of plain digits, each with one comma after it.
+    // Read here directly; every other line goes to the general reader, which gives the same
+    // answer for these (a fuzz target compares the two on any input).
+    const char* p = remainder.data();
+    const char* const end = p + remainder.size();
+    std::uint32_t f[6];
+    for (std::uint32_t& v : f) {
+        if (!plain_field(p, end, v))
+            return read_schedule_line_exact(remainder);
+    }
+    const auto alarm = static_cast<std::int8_t>(static_cast<std::uint8_t>(f[0] & 0xFF));
+    const unsigned year = static_cast<std::uint16_t>(f[1]), month = static_cast<std::uint16_t>(f[2]),
+                   day = static_cast<std::uint16_t>(f[3]), hour = static_cast<std::uint16_t>(f[4]),
+                   minute = static_cast<std::uint16_t>(f[5]);
+    if (year < 1800 || year > 2200 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
+        return std::nullopt;
+    if (static_cast<int>(day) > days_in_month(static_cast<int>(year), static_cast<int>(month)))
+        return std::nullopt;
+    const std::string_view text(p, static_cast<std::size_t>(end - p));
+    if (text.empty())
+        return std::nullopt;
+    return schedule_line{encode_date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day))
+                             + encode_time(hour, minute, 0, 0),
+                         alarm, text};
+}
+
+std::optional<schedule_line> read_schedule_line_exact(std::string_view remainder)
 {
     comma_fields fields(remainder);
     const auto alarm_field = fields.next();

@@ -49,6 +49,9 @@ struct schedule_line {
 // Reads the remainder of an "S" line: alarm, year, month, day, hour, minute, then the text after
 // the minute's comma. Empty when any field is missing or fails its test.
 std::optional<schedule_line> read_schedule_line(std::string_view remainder);
+// The same through the general number reader for every field: the reference read_schedule_line's
+// shortcut for plain digits is compared with, and what it falls back to.
+std::optional<schedule_line> read_schedule_line_exact(std::string_view remainder);
 // The whole line written for an entry, ending in CR LF: "S 1,2001,1,24,9,5,meeting".
 std::string write_schedule_line(const schedule_item& item);
 void append_schedule_line(std::string& out, const schedule_item& item);

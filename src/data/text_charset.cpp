@@ -1,5 +1,9 @@
 #include "text_charset.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -30,7 +34,7 @@ QString decode_utf8(std::string_view bytes)
 
 } // namespace
 
-bool is_valid_utf8(std::string_view bytes)
+bool is_valid_utf8_scalar(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -85,6 +89,127 @@ bool is_valid_utf8(std::string_view bytes)
     }
     return true;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+namespace {
+
+// Sixteen bytes at a time, after the lookup method of Keiser and Lemire ("Validating UTF-8 in less
+// than one instruction per byte"): each byte and the one before it are classified by three table
+// lookups on their nibbles, whose AND is non-zero exactly where a pair cannot occur in valid UTF-8;
+// the continuations a three- or four-byte lead needs are checked against the bytes two and three
+// back. Same answers as the scalar check; the tests and a fuzz target compare the two.
+constexpr std::uint8_t TOO_SHORT = 1 << 0;      // 11______ 0_______, 11______ 11______
+constexpr std::uint8_t TOO_LONG = 1 << 1;       // 0_______ 10______
+constexpr std::uint8_t OVERLONG_3 = 1 << 2;     // 11100000 100_____
+constexpr std::uint8_t TOO_LARGE = 1 << 3;      // 11110100 1001____ and above
+constexpr std::uint8_t SURROGATE = 1 << 4;      // 11101101 101_____
+constexpr std::uint8_t OVERLONG_2 = 1 << 5;     // 1100000_ 10______
+constexpr std::uint8_t TOO_LARGE_1000 = 1 << 6; // 11110101 1000____ and above
+constexpr std::uint8_t OVERLONG_4 = 1 << 6;     // 11110000 1000____
+constexpr std::uint8_t TWO_CONTS = 1 << 7;      // 10______ 10______
+constexpr std::uint8_t CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
+
+__attribute__((target("ssse3"))) inline __m128i lookup(__m128i nibbles, __m128i table)
+{
+    return _mm_shuffle_epi8(table, nibbles);
+}
+
+__attribute__((target("ssse3"))) inline __m128i high_nibbles(__m128i v)
+{
+    return _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F));
+}
+
+// The bytes of the stream shifted by n: this block's first n bytes come from the end of prev.
+template <int N> __attribute__((target("ssse3"))) inline __m128i previous(__m128i input, __m128i prev)
+{
+    return _mm_alignr_epi8(input, prev, 16 - N);
+}
+
+__attribute__((target("ssse3"))) bool is_valid_utf8_ssse3(std::string_view bytes)
+{
+    const __m128i byte_1_high_table = _mm_setr_epi8(
+        TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TWO_CONTS, TWO_CONTS, TWO_CONTS,
+        TWO_CONTS, TOO_SHORT | OVERLONG_2, TOO_SHORT, TOO_SHORT | OVERLONG_3 | SURROGATE,
+        static_cast<char>(TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4));
+    const __m128i byte_1_low_table = _mm_setr_epi8(
+        static_cast<char>(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4), static_cast<char>(CARRY | OVERLONG_2),
+        static_cast<char>(CARRY), static_cast<char>(CARRY), static_cast<char>(CARRY | TOO_LARGE),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000));
+    const __m128i byte_2_high_table
+        = _mm_setr_epi8(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4),
+                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE),
+                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE),
+                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE), TOO_SHORT,
+                        TOO_SHORT, TOO_SHORT, TOO_SHORT);
+    // In the last block's final three bytes, a lead that needs more bytes than are left.
+    const __m128i incomplete_limit
+        = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                        static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    __m128i error = _mm_setzero_si128();
+    __m128i prev_input = _mm_setzero_si128();
+    __m128i prev_incomplete = _mm_setzero_si128();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    auto check_block = [&](__m128i input) {
+        if (_mm_movemask_epi8(input) == 0) {
+            // ASCII: only a sequence left open at the end of the last block can be wrong.
+            error = _mm_or_si128(error, prev_incomplete);
+        } else {
+            const __m128i prev1 = previous<1>(input, prev_input);
+            const __m128i special
+                = _mm_and_si128(_mm_and_si128(lookup(high_nibbles(prev1), byte_1_high_table),
+                                              lookup(_mm_and_si128(prev1, _mm_set1_epi8(0x0F)), byte_1_low_table)),
+                                lookup(high_nibbles(input), byte_2_high_table));
+            const __m128i prev2 = previous<2>(input, prev_input);
+            const __m128i prev3 = previous<3>(input, prev_input);
+            const __m128i third = _mm_subs_epu8(prev2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            const __m128i fourth = _mm_subs_epu8(prev3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            const __m128i must_continue
+                = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+            error = _mm_or_si128(error, _mm_xor_si128(must_continue, special));
+            prev_incomplete = _mm_subs_epu8(input, incomplete_limit);
+        }
+        prev_input = input;
+    };
+    while (left >= 16) {
+        check_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        p += 16;
+        left -= 16;
+    }
+    if (left > 0) {
+        // The tail, padded with ASCII blanks, which end any sequence as the end of text would.
+        alignas(16) char tail[16];
+        std::memset(tail, ' ', sizeof tail);
+        std::memcpy(tail, p, left);
+        check_block(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
+    }
+    error = _mm_or_si128(error, prev_incomplete);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
+}
+
+} // namespace
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3 ? is_valid_utf8_ssse3(bytes) : is_valid_utf8_scalar(bytes);
+}
+
+#else
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    return is_valid_utf8_scalar(bytes);
+}
+
+#endif
 
 detected_charset detect_charset(std::string_view bytes)
 {

@@ -23,6 +23,8 @@ struct detected_charset {
 };
 
 bool is_valid_utf8(std::string_view bytes);
+// The same check a byte at a time: the reference the fast one is compared with.
+bool is_valid_utf8_scalar(std::string_view bytes);
 // A UTF-8 byte order mark or valid UTF-8 means UTF-8; anything else is Shift_JIS.
 detected_charset detect_charset(std::string_view bytes);
 

@@ -221,3 +221,43 @@ TEST(SettingsFile, ReplaceCheckedLine)
     EXPECT_EQ(replace_checked_line("W 1,2,620,469\r\nL 2026,12,1,8,0,0\r\nX other\nT 1", t),
               "W 1,2,620,469\r\nX other\r\nT 1\r\nL 2026,12,15,9,0,0\r\n");
 }
+
+// The shortcut for plain digits reads every line as the general reader does, including the lines
+// it hands over to it.
+TEST(ScheduleLine, ShortcutAgreesWithTheGeneralReader)
+{
+    const char* remainders[] = {
+        "1,2001,1,24,9,5,meeting",
+        "0,2001,01,024,09,05,leading zeros",
+        "1,67336,1,24,9,5,year wraps to 1800",
+        "1,2001,1,24,9,5,",
+        "1,2001,1,24,9,5",
+        "1,2001,2,29,9,5,no such day",
+        "1,2000,2,29,9,5,leap day",
+        ",1,2001,1,24,9,5,leading comma",
+        "1,,2001,1,24,9,5,double comma",
+        "1, 2001,1,24,9,5,a blank",
+        "-1,2001,1,24,9,5,minus",
+        "+1,2001,1,24,9,5,plus",
+        "257,2001,1,24,9,5,flag",
+        "1,2001,1,24,9,5,,text with commas,",
+        "1,2001,1,24,24,0,hour 24",
+        "1,2001,1,24,23,60,minute 60",
+        "1,1234567890,1,24,9,5,ten digits",
+        "1,2001,1,24,9,5x,not digits",
+        "",
+        "1",
+        "1,2001,13,1,0,0,month 13",
+    };
+    for (const char* r : remainders) {
+        SCOPED_TRACE(r);
+        const auto fast = read_schedule_line(r);
+        const auto exact = read_schedule_line_exact(r);
+        ASSERT_EQ(fast.has_value(), exact.has_value());
+        if (fast) {
+            EXPECT_EQ(fast->date_time, exact->date_time);
+            EXPECT_EQ(fast->alarm, exact->alarm);
+            EXPECT_EQ(fast->text, exact->text);
+        }
+    }
+}
