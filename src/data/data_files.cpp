@@ -34,7 +34,7 @@ load_report data_files::load_data(schedule_store& store)
     load_report report;
     report.leftovers = clear_leftovers();
 
-    const read_outcome schedule = read_whole_file(path(SCHEDULE_FILE));
+    read_outcome schedule = read_whole_file(path(SCHEDULE_FILE));
     if (schedule.state == read_outcome::status::unreadable) {
         schedule_writable_ = false;
         report.schedule_unreadable = true;
@@ -45,8 +45,6 @@ load_report data_files::load_data(schedule_store& store)
         schedule_charset_ = text.found.charset;
         schedule_bom_ = text.found.bom;
         const load_stats stats = read_schedule_file(text.body, store);
-        schedule_base_ = schedule.bytes;
-        schedule_stamp_ = stamp_file(path(SCHEDULE_FILE), schedule.bytes);
         report.set_aside = stats.passed_over;
         if (stats.passed_over > 0) {
             // Those lines would vanish with the next save: keep the file as read before anything.
@@ -54,6 +52,7 @@ load_report data_files::load_data(schedule_store& store)
             if (report.backup_name.isEmpty())
                 schedule_writable_ = false;
         }
+        schedule_seen_ = std::move(schedule.bytes); // the store has its own copies of the texts
     }
 
     memo_load_result& memo = report.memo;
@@ -81,7 +80,7 @@ load_report data_files::load_data(schedule_store& store)
     memo.state = memo_load_result::status::ok;
     memo.text = normalise_line_breaks(*text);
     memo_base_ = memo.text;
-    memo_stamp_ = stamp_file(path(MEMO_FILE), file.bytes);
+    memo_seen_ = file.bytes;
     return report;
 }
 
@@ -158,7 +157,7 @@ bool data_files::save_schedule(schedule_store& store, save_result& result)
 {
     const QString file = path(SCHEDULE_FILE);
     for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
-        const file_check check = check_file(file, schedule_stamp_);
+        const file_check check = check_file(file, schedule_seen_);
         if (check.state == file_check::status::unreadable) {
             result.schedule = save_result::schedule_failure::not_written;
             result.schedule_error = check.error;
@@ -167,14 +166,12 @@ bool data_files::save_schedule(schedule_store& store, save_result& result)
         if (check.state == file_check::status::changed) {
             if (!merge_from_file(store, check, result))
                 return false;
-        } else if (check.stamp.exists) {
-            schedule_stamp_ = check.stamp;
         }
         std::string bytes;
         if (schedule_bom_)
             bytes = UTF8_BOM;
         bytes += write_schedule_file(store);
-        const file_stamp expected = schedule_stamp_;
+        const std::optional<std::string>& expected = schedule_seen_;
         const write_outcome written = replace_file(
             file, bytes, [&] { return check_file(file, expected).state == file_check::status::unchanged; });
         if (written.state == write_outcome::status::superseded)
@@ -184,8 +181,7 @@ bool data_files::save_schedule(schedule_store& store, save_result& result)
             result.schedule_error = written.error;
             return false;
         }
-        schedule_base_ = std::move(bytes);
-        schedule_stamp_ = stamp_file(file, schedule_base_);
+        schedule_seen_ = std::move(bytes);
         return true;
     }
     result.schedule = save_result::schedule_failure::not_written;
@@ -196,7 +192,8 @@ bool data_files::save_schedule(schedule_store& store, save_result& result)
 bool data_files::merge_from_file(schedule_store& store, const file_check& check, save_result& result)
 {
     schedule_store base;
-    read_schedule_file(split_file_text(schedule_base_).body, base);
+    read_schedule_file(split_file_text(schedule_seen_ ? std::string_view(*schedule_seen_) : std::string_view()).body,
+                       base);
     const file_text now = split_file_text(check.bytes);
     schedule_store theirs;
     int set_aside = read_schedule_file(now.body, theirs).passed_over;
@@ -216,8 +213,7 @@ bool data_files::merge_from_file(schedule_store& store, const file_check& check,
     const merge_stats merged = merge_schedules(store, base, theirs);
     set_aside += merged.over_capacity;
     // The store now stands on the file as it is; a later merge starts from there.
-    schedule_base_ = check.bytes;
-    schedule_stamp_ = check.stamp;
+    schedule_seen_ = check.bytes;
     result.merged = true;
     if (set_aside > 0) {
         result.set_aside += set_aside;
@@ -238,7 +234,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
 {
     const QString file = path(MEMO_FILE);
     for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
-        const file_check check = check_file(file, memo_stamp_);
+        const file_check check = check_file(file, memo_seen_);
         if (check.state == file_check::status::unreadable) {
             result.memo_failed = true;
             result.memo_error = check.error;
@@ -254,7 +250,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
                 memo_charset_ = now.found.charset;
                 memo_bom_ = now.found.bom;
                 memo_base_ = *theirs;
-                memo_stamp_ = check.stamp;
+                memo_seen_ = check.bytes;
                 if (*theirs != memo_text)
                     result.memo_from_file = *theirs;
                 return;
@@ -267,9 +263,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
                 result.memo_error = error;
                 return;
             }
-            memo_stamp_ = check.stamp;
-        } else if (check.stamp.exists) {
-            memo_stamp_ = check.stamp;
+            memo_seen_ = check.bytes;
         }
 
         QString with_crlf = memo_text;
@@ -286,7 +280,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
         if (memo_bom_ && charset == text_charset::utf8)
             bytes = UTF8_BOM;
         bytes += encoded.bytes;
-        const file_stamp expected = memo_stamp_;
+        const std::optional<std::string>& expected = memo_seen_;
         const write_outcome written = replace_file(
             file, bytes, [&] { return check_file(file, expected).state == file_check::status::unchanged; });
         if (written.state == write_outcome::status::superseded)
@@ -298,7 +292,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
         }
         memo_charset_ = charset;
         memo_base_ = memo_text;
-        memo_stamp_ = stamp_file(file, bytes);
+        memo_seen_ = std::move(bytes);
         return;
     }
     result.memo_failed = true;

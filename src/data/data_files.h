@@ -131,14 +131,14 @@ private:
     text_charset schedule_charset_ = text_charset::utf8;
     bool schedule_bom_ = false;
     bool schedule_writable_ = true;
-    // The schedule file as last read or written, and its stamp: the base of a merge.
-    std::string schedule_base_;
-    file_stamp schedule_stamp_;
+    // The schedule file's bytes as last read or written (nothing while there was no file): what
+    // a change on disk is told by, and the base of a merge.
+    std::optional<std::string> schedule_seen_;
     text_charset memo_charset_ = text_charset::utf8;
     bool memo_bom_ = false;
     bool memo_writable_ = true;
-    QString memo_base_; // the memo as last read or written
-    file_stamp memo_stamp_;
+    QString memo_base_;                    // the memo as last read or written
+    std::optional<std::string> memo_seen_; // its file's bytes then
 };
 
 // "\n", "\r\n" and a bare "\r" each become one "\n".

@@ -301,33 +301,9 @@ write_outcome create_new_file(const QString& path, std::string_view bytes)
     });
 }
 
-namespace {
-
-bool stat_file(const QString& path, std::int64_t& size, std::int64_t& modified_ns)
-{
-    struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    size = st.st_size;
-    modified_ns = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
-} // namespace
-
-file_stamp stamp_file(const QString& path, std::string_view bytes_seen)
-{
-    file_stamp stamp;
-    stamp.exists = stat_file(path, stamp.size, stamp.modified_ns);
-    stamp.hash = std::hash<std::string_view>{}(bytes_seen);
-    return stamp;
-}
-
-file_check check_file(const QString& path, const file_stamp& seen)
+file_check check_file(const QString& path, const std::optional<std::string>& seen)
 {
     file_check check;
-    // The bytes are always compared: a file's time moves in steps of milliseconds, and a rewrite
-    // of the same size within one step would look unchanged by its size and time alone.
     read_outcome now = read_whole_file(path);
     if (now.state == read_outcome::status::missing)
         return check;
@@ -338,9 +314,8 @@ file_check check_file(const QString& path, const file_stamp& seen)
                                                           : now.error;
         return check;
     }
-    check.stamp = stamp_file(path, now.bytes);
-    if (seen.exists && check.stamp.hash == seen.hash)
-        return check; // touched, or written again with the same bytes: the new stamp comes back
+    if (seen && *seen == now.bytes)
+        return check;
     check.state = file_check::status::changed;
     check.bytes = std::move(now.bytes);
     return check;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,30 +53,21 @@ struct write_outcome {
 // the file as it is and the result is superseded.
 write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged = {});
 
-// What the program last saw of a data file, to tell whether someone else changed it since.
-struct file_stamp {
-    bool exists = false;
-    std::int64_t size = -1;
-    std::int64_t modified_ns = 0;
-    std::size_t hash = 0; // of the bytes seen
-};
-// The file's size and modification time now, with the bytes the program just read or wrote.
-file_stamp stamp_file(const QString& path, std::string_view bytes_seen);
-
 struct file_check {
     enum class status {
         unchanged, // as seen, or gone: a vanished file takes nothing with it
-        changed,   // bytes holds what is there now, stamp its new stamp
+        changed,   // bytes holds what is there now
         unreadable // changed, but cannot be read now: error says why
     } state
         = status::unchanged;
     std::string bytes;
-    file_stamp stamp;
     QString error;
 };
-// Whether the file at path still holds what seen says, by the hash of its bytes now (a rewrite of
-// the same bytes is no change).
-file_check check_file(const QString& path, const file_stamp& seen);
+// Whether the file at path still holds the bytes the program last read or wrote there (seen;
+// nothing when there was no file). The bytes themselves are compared: a file's time moves in
+// steps of milliseconds, so a rewrite of the same size within one step would look unchanged by
+// its size and time, and a rewrite of the same bytes is no change at all.
+file_check check_file(const QString& path, const std::optional<std::string>& seen);
 
 // Creates path with the bytes, whole or not at all; fails when path exists already.
 write_outcome create_new_file(const QString& path, std::string_view bytes);

@@ -113,9 +113,18 @@ std::optional<schedule_line> read_schedule_line(std::string_view remainder)
     const std::string_view text(p, static_cast<std::size_t>(end - p));
     if (text.empty())
         return std::nullopt;
-    return schedule_line{encode_date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day))
-                             + encode_time(hour, minute, 0, 0),
-                         alarm, text};
+    // A file holds several entries a day, in order: the day's number is worked out once for them.
+    thread_local unsigned last_year = 0, last_month = 0, last_day = 0;
+    thread_local TDateTime last_date = 0;
+    if (year != last_year || month != last_month || day != last_day) {
+        last_date = encode_date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+        last_year = year;
+        last_month = month;
+        last_day = day;
+    }
+    // encode_time(hour, minute, 0, 0) without its checks, which the ranges above have made.
+    const TDateTime time = static_cast<double>(hour * 3600000LL + minute * 60000LL) / 86400000.0;
+    return schedule_line{last_date + time, alarm, text};
 }
 
 std::optional<schedule_line> read_schedule_line_exact(std::string_view remainder)

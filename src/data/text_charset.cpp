@@ -157,7 +157,9 @@ __attribute__((target("ssse3"))) bool is_valid_utf8_ssse3(std::string_view bytes
     __m128i prev_incomplete = _mm_setzero_si128();
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    auto check_block = [&](__m128i input) {
+    // A lambda would not take the function's instruction set, and its helpers would not inline.
+    auto check_block = [&](__m128i input) __attribute__((target("ssse3"), always_inline))
+    {
         if (_mm_movemask_epi8(input) == 0) {
             // ASCII: only a sequence left open at the end of the last block can be wrong.
             error = _mm_or_si128(error, prev_incomplete);

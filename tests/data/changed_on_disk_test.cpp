@@ -200,8 +200,7 @@ TEST(ChangedOnDisk, CheckBeforeTheRename)
     dir.write("schedule.txt", A);
     const write_outcome written = replace_file(dir.file("schedule.txt"), B, [&] {
         dir.write("schedule.txt", A + C); // someone else, just now
-        return check_file(dir.file("schedule.txt"), stamp_file(dir.file("schedule.txt"), A)).state
-            == file_check::status::unchanged;
+        return check_file(dir.file("schedule.txt"), A).state == file_check::status::unchanged;
     });
     EXPECT_EQ(written.state, write_outcome::status::superseded);
     EXPECT_EQ(dir.read("schedule.txt"), A + C);
