@@ -12,12 +12,19 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace davudor;
 
 namespace {
 
 const TDateTime SHOWN_MONTH = encode_date(2010, 6, 1);
+
+// No alarm window may open in the middle of a measurement and wait for a click.
+void stop_alarms(main_window& form)
+{
+    form.findChild<QTimer*>(QStringLiteral("alarm_timer"))->stop();
+}
 
 enum class filling { empty, month_only, full };
 
@@ -59,6 +66,7 @@ struct window {
         set_clock([] { return SHOWN_MONTH + 0.5; });
         form = std::make_unique<main_window>(dir.path());
         form->show();
+        stop_alarms(*form);
     }
     ~window() { reset_clock(); }
 };
@@ -104,7 +112,7 @@ void first_visit_to_a_month_of_300_new_texts(benchmark::State& state)
         const date_parts d = decode_date(month);
         for (int i = 0; i < 300; ++i) {
             schedule += "S " + std::to_string(i % 2) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
-                + std::to_string(1 + i / 10) + "," + std::to_string(8 + i % 10) + ",0,予定" + std::to_string(m) + "-"
+                + std::to_string(1 + i % 28) + "," + std::to_string(8 + i / 28) + ",0,予定" + std::to_string(m) + "-"
                 + std::to_string(i) + " 打ち合わせ\r\n";
         }
     }
@@ -115,6 +123,7 @@ void first_visit_to_a_month_of_300_new_texts(benchmark::State& state)
     set_clock([first] { return first + 0.5; });
     main_window form(dir.path());
     form.show();
+    stop_alarms(form);
     auto* grid = form.findChild<string_grid*>(QStringLiteral("month_grid"));
     auto* next = form.findChild<QAbstractButton*>(QStringLiteral("next_month_button"));
     QImage image(grid->size(), QImage::Format_RGB32);
