@@ -207,8 +207,23 @@ std::string write_schedule_file(const schedule_store& store)
     for (int i = 0; i < store.schedule_count(); ++i)
         size += store[i].text.size() + 32;
     bytes.reserve(size);
-    for (int i = 0; i < store.schedule_count(); ++i)
-        append_schedule_line(bytes, store[i]);
+    // Each line's head in a buffer of its own and appended at once, the day's part written once
+    // a day: the same bytes as append_schedule_line, several times faster.
+    schedule_fields_writer fields;
+    char head[64];
+    for (int i = 0; i < store.schedule_count(); ++i) {
+        const schedule_item& item = store[i];
+        char* p = head;
+        *p++ = 'S';
+        *p++ = ' ';
+        p = std::to_chars(p, head + sizeof head, static_cast<int>(item.alarm)).ptr;
+        *p++ = ',';
+        p = fields.write(p, item.date_time);
+        *p++ = ',';
+        bytes.append(head, static_cast<std::size_t>(p - head));
+        bytes += item.text;
+        bytes += "\r\n";
+    }
     return bytes;
 }
 

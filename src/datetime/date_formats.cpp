@@ -1,6 +1,7 @@
 #include "date_formats.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace davudor {
 
@@ -67,6 +68,35 @@ void append_schedule_fields(std::string& out, TDateTime t)
         out += ',';
         append_number(out, field);
     }
+}
+
+} // namespace davudor
+
+namespace davudor {
+
+char* schedule_fields_writer::write(char* out, TDateTime t)
+{
+    const std::int64_t day = day_number(t);
+    if (!have_day_ || day != day_) {
+        std::string date;
+        const date_parts d = decode_date(t);
+        append_year(date, d.year);
+        date += ',';
+        append_number(date, d.month);
+        date += ',';
+        append_number(date, d.day);
+        date += ',';
+        date_size_ = date.size();
+        std::memcpy(date_, date.data(), date_size_);
+        day_ = day;
+        have_day_ = true;
+    }
+    std::memcpy(out, date_, date_size_);
+    out += date_size_;
+    const time_parts time = decode_time(t);
+    out = std::to_chars(out, out + 3, time.hour).ptr;
+    *out++ = ',';
+    return std::to_chars(out, out + 3, time.minute).ptr;
 }
 
 } // namespace davudor

@@ -79,6 +79,11 @@ TDateTime encode_time(unsigned hour, unsigned minute, unsigned second, unsigned 
     return static_cast<double>(total) / static_cast<double>(MSECS_PER_DAY);
 }
 
+std::int64_t day_number(TDateTime t)
+{
+    return split(t).day;
+}
+
 time_parts decode_time(TDateTime t)
 {
     const std::int64_t ms = split(t).msec;

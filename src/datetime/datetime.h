@@ -2,6 +2,7 @@
 // calendar; and the clock the program reads. No Qt here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 
@@ -46,6 +47,8 @@ date_parts decode_date(TDateTime t);
 // (h·3600000 + n·60000 + s·1000 + ms) / 86400000; throws conversion_error unless h < 24, n < 60,
 // s < 60 and ms < 1000.
 TDateTime encode_time(unsigned hour, unsigned minute, unsigned second, unsigned msec);
+// The day t falls on, as decode_date sees it (days since 1899-12-30): equal for two times of one day.
+std::int64_t day_number(TDateTime t);
 // The time of day of t, to the millisecond.
 time_parts decode_time(TDateTime t);
 

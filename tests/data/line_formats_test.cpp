@@ -261,3 +261,25 @@ TEST(ScheduleLine, ShortcutAgreesWithTheGeneralReader)
         }
     }
 }
+
+// A whole file is written as its lines one by one would be, whatever the times: the first and last
+// years, times that round up to the next day, many entries on one day, every alarm flag.
+TEST(ScheduleFile, WholeFileAsItsLines)
+{
+    schedule_store store;
+    const TDateTime days[] = {encode_date(1800, 1, 1), encode_date(1899, 12, 29), encode_date(1899, 12, 30),
+                              encode_date(2001, 1, 24), encode_date(2200, 12, 31)};
+    int n = 0;
+    for (const TDateTime day : days) {
+        for (const TDateTime time : {0.0, encode_time(9, 5, 0, 0), encode_time(23, 59, 59, 999), 0.9999999999,
+                                     encode_time(12, 0, 0, 0) + 1e-12}) {
+            store.append(day + time, static_cast<std::int8_t>(n * 37 - 128), "entry " + std::to_string(n));
+            ++n;
+        }
+    }
+    store.sort_by_time();
+    std::string one_by_one;
+    for (int i = 0; i < store.schedule_count(); ++i)
+        one_by_one += write_schedule_line(store[i]);
+    EXPECT_EQ(write_schedule_file(store), one_by_one);
+}
