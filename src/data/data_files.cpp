@@ -156,26 +156,28 @@ save_result data_files::save_data(schedule_store& store, const QString& memo_tex
 bool data_files::save_schedule(schedule_store& store, save_result& result)
 {
     const QString file = path(SCHEDULE_FILE);
+    // The file is read once a save, right before the new one takes its place. When someone else
+    // changed it, it stays as it is, their change is merged and the save goes round again.
     for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
-        const file_check check = check_file(file, schedule_seen_);
-        if (check.state == file_check::status::unreadable) {
-            result.schedule = save_result::schedule_failure::not_written;
-            result.schedule_error = check.error;
-            return false;
-        }
-        if (check.state == file_check::status::changed) {
-            if (!merge_from_file(store, check, result))
-                return false;
-        }
         std::string bytes;
         if (schedule_bom_)
             bytes = UTF8_BOM;
         bytes += write_schedule_file(store);
-        const std::optional<std::string>& expected = schedule_seen_;
-        const write_outcome written = replace_file(
-            file, bytes, [&] { return check_file(file, expected).state == file_check::status::unchanged; });
-        if (written.state == write_outcome::status::superseded)
-            continue; // changed while being written: merge that too
+        file_check found;
+        const write_outcome written = replace_file(file, bytes, [&] {
+            found = check_file(file, schedule_seen_);
+            return found.state == file_check::status::unchanged;
+        });
+        if (written.state == write_outcome::status::superseded) {
+            if (found.state == file_check::status::unreadable) {
+                result.schedule = save_result::schedule_failure::not_written;
+                result.schedule_error = found.error;
+                return false;
+            }
+            if (!merge_from_file(store, found, result))
+                return false;
+            continue;
+        }
         if (!written.ok()) {
             result.schedule = save_result::schedule_failure::not_written;
             result.schedule_error = written.error;
@@ -233,41 +235,10 @@ bool data_files::merge_from_file(schedule_store& store, const file_check& check,
 void data_files::save_memo(const QString& memo_text, save_result& result)
 {
     const QString file = path(MEMO_FILE);
+    QString with_crlf = memo_text;
+    with_crlf.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    // Read once a save, right before the rename, as for the schedule.
     for (int attempt = 0; attempt < SAVE_ATTEMPTS; ++attempt) {
-        const file_check check = check_file(file, memo_seen_);
-        if (check.state == file_check::status::unreadable) {
-            result.memo_failed = true;
-            result.memo_error = check.error;
-            return;
-        }
-        if (check.state == file_check::status::changed) {
-            const file_text now = split_file_text(check.bytes);
-            std::optional<QString> theirs = decode_strict(now.body, now.found.charset);
-            if (theirs)
-                *theirs = normalise_line_breaks(*theirs);
-            if (theirs && (*theirs == memo_text || memo_text == memo_base_)) {
-                // The same text, or the memo was not edited here: the file's text is the memo.
-                memo_charset_ = now.found.charset;
-                memo_bom_ = now.found.bom;
-                memo_base_ = *theirs;
-                memo_seen_ = check.bytes;
-                if (*theirs != memo_text)
-                    result.memo_from_file = *theirs;
-                return;
-            }
-            // Edited on both sides: the file's text goes beside it, the program's is written.
-            QString error;
-            result.memo_backup_name = keep_backup(check.bytes, error, MEMO_BACKUP_FILE);
-            if (result.memo_backup_name.isEmpty()) {
-                result.memo_failed = true;
-                result.memo_error = error;
-                return;
-            }
-            memo_seen_ = check.bytes;
-        }
-
-        QString with_crlf = memo_text;
-        with_crlf.replace(QChar(u'\n'), QStringLiteral("\r\n"));
         encoded_text encoded = encode_text(with_crlf, memo_charset_);
         text_charset charset = memo_charset_;
         if (!encoded.ok) {
@@ -280,11 +251,42 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
         if (memo_bom_ && charset == text_charset::utf8)
             bytes = UTF8_BOM;
         bytes += encoded.bytes;
-        const std::optional<std::string>& expected = memo_seen_;
-        const write_outcome written = replace_file(
-            file, bytes, [&] { return check_file(file, expected).state == file_check::status::unchanged; });
-        if (written.state == write_outcome::status::superseded)
+        file_check found;
+        const write_outcome written = replace_file(file, bytes, [&] {
+            found = check_file(file, memo_seen_);
+            return found.state == file_check::status::unchanged;
+        });
+        if (written.state == write_outcome::status::superseded) {
+            if (found.state == file_check::status::unreadable) {
+                result.memo_failed = true;
+                result.memo_error = found.error;
+                return;
+            }
+            const file_text now = split_file_text(found.bytes);
+            std::optional<QString> theirs = decode_strict(now.body, now.found.charset);
+            if (theirs)
+                *theirs = normalise_line_breaks(*theirs);
+            if (theirs && (*theirs == memo_text || memo_text == memo_base_)) {
+                // The same text, or the memo was not edited here: the file's text is the memo.
+                memo_charset_ = now.found.charset;
+                memo_bom_ = now.found.bom;
+                memo_base_ = *theirs;
+                memo_seen_ = found.bytes;
+                if (*theirs != memo_text)
+                    result.memo_from_file = *theirs;
+                return;
+            }
+            // Edited on both sides: the file's text goes beside it, the program's is written.
+            QString error;
+            result.memo_backup_name = keep_backup(found.bytes, error, MEMO_BACKUP_FILE);
+            if (result.memo_backup_name.isEmpty()) {
+                result.memo_failed = true;
+                result.memo_error = error;
+                return;
+            }
+            memo_seen_ = found.bytes;
             continue;
+        }
         if (!written.ok()) {
             result.memo_failed = true;
             result.memo_error = written.error;
