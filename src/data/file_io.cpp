@@ -301,6 +301,19 @@ write_outcome create_new_file(const QString& path, std::string_view bytes)
     });
 }
 
+QString read_failure_reason(const QString& path, const read_outcome& outcome)
+{
+    if (outcome.state == read_outcome::status::missing)
+        return qt_error_string(ENOENT);
+    switch (outcome.why) {
+    case read_outcome::cause::too_large: return qt_error_string(EFBIG);
+    case read_outcome::cause::not_regular: return qt_error_string(QFileInfo(path).isDir() ? EISDIR : EINVAL);
+    case read_outcome::cause::read_failed:
+    case read_outcome::cause::none: break;
+    }
+    return outcome.error;
+}
+
 file_check check_file(const QString& path, const std::optional<std::string>& seen)
 {
     file_check check;
@@ -309,9 +322,7 @@ file_check check_file(const QString& path, const std::optional<std::string>& see
         return check;
     if (now.state == read_outcome::status::unreadable) {
         check.state = file_check::status::unreadable;
-        check.error = now.why == read_outcome::cause::too_large ? qt_error_string(EFBIG)
-            : now.why == read_outcome::cause::not_regular ? qt_error_string(QFileInfo(path).isDir() ? EISDIR : EINVAL)
-                                                          : now.error;
+        check.error = read_failure_reason(path, now);
         return check;
     }
     if (seen && *seen == now.bytes)

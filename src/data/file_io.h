@@ -32,6 +32,9 @@ struct read_outcome {
 // Reads a regular file (a symbolic link to one is fine) of at most MAX_DATA_FILE_BYTES. Anything
 // else that stands at path is unreadable and is not even opened, so a FIFO cannot block the program.
 read_outcome read_whole_file(const QString& path);
+// The system's words for why a read of path did not give its bytes ("No such file or directory",
+// "Is a directory", "File too large", or what the read itself reported).
+QString read_failure_reason(const QString& path, const read_outcome& outcome);
 
 struct write_outcome {
     enum class status {

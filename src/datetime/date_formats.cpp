@@ -1,7 +1,7 @@
 #include "date_formats.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
 
 namespace davudor {
 
@@ -77,22 +77,18 @@ namespace davudor {
 char* schedule_fields_writer::write(char* out, TDateTime t)
 {
     const std::int64_t day = day_number(t);
-    if (!have_day_ || day != day_) {
-        std::string date;
+    if (date_.empty() || day != day_) {
         const date_parts d = decode_date(t);
-        append_year(date, d.year);
-        date += ',';
-        append_number(date, d.month);
-        date += ',';
-        append_number(date, d.day);
-        date += ',';
-        date_size_ = date.size();
-        std::memcpy(date_, date.data(), date_size_);
+        date_.clear();
+        append_year(date_, d.year);
+        for (const int field : {d.month, d.day}) {
+            date_ += ',';
+            append_number(date_, field);
+        }
+        date_ += ',';
         day_ = day;
-        have_day_ = true;
     }
-    std::memcpy(out, date_, date_size_);
-    out += date_size_;
+    out = std::copy(date_.begin(), date_.end(), out);
     const time_parts time = decode_time(t);
     out = std::to_chars(out, out + 3, time.hour).ptr;
     *out++ = ',';

@@ -26,10 +26,8 @@ public:
     char* write(char* out, TDateTime t);
 
 private:
-    std::int64_t day_ = -1;
-    bool have_day_ = false;
-    char date_[24]; // "2001,1,24,"
-    std::size_t date_size_ = 0;
+    std::int64_t day_ = 0;
+    std::string date_; // "2001,1,24," for day_, empty before the first time
 };
 
 } // namespace davudor

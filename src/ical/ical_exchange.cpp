@@ -343,9 +343,7 @@ ical_read_result read_ical_file(const QString& path, const schedule_store& book,
     const read_outcome file = read_whole_file(path);
     if (file.state != read_outcome::status::ok) {
         result.state = ical_read_result::status::unreadable;
-        result.error = file.state == read_outcome::status::missing ? qt_error_string(ENOENT)
-            : file.why == read_outcome::cause::not_regular         ? qt_error_string(EISDIR)
-                                                                   : file.error;
+        result.error = read_failure_reason(path, file);
         return result;
     }
     return read_ical(file.bytes, book, charset, now);

@@ -2,6 +2,7 @@
 // test as an unprivileged user, since root writes through permission bits.
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,6 +41,10 @@ struct small_disk {
     temp_folder dir;
     bool mounted = false;
 };
+
+// Waits (up to 30 seconds) until the started process has its own handler for SIGTERM: the
+// program is up and saves on that signal. False when it ended first or never got there.
+bool wait_for_sigterm_handler(const QProcess& process);
 
 // Runs body as user nobody in a child process when this process is root, else directly, and
 // returns what body returned.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace davudor;
 
 // UTF-8 validation refuses every malformed form, so that Shift_JIS bytes are never taken for UTF-8.
@@ -112,13 +114,12 @@ TEST(TextCharset, FastUtf8CheckAgreesWithTheScalarOne)
             }
         }
     }
-    std::uint32_t seed = 12345;
+    std::minstd_rand random; // the same bytes every run
+    std::uniform_int_distribution<int> length(0, 69), byte(0, 255);
     for (int n = 0; n < 20000; ++n) {
-        std::string bytes(seed % 70, '\0');
-        for (char& c : bytes) {
-            seed = seed * 1664525u + 1013904223u;
-            c = static_cast<char>(seed >> 24);
-        }
+        std::string bytes(static_cast<std::size_t>(length(random)), '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(byte(random));
         ASSERT_EQ(is_valid_utf8(bytes), is_valid_utf8_scalar(bytes));
     }
     EXPECT_GT(invalid, 1000); // the changes did make invalid text, so both answers were tried

@@ -2,10 +2,20 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QTest>
 
 #include <stdexcept>
 
 namespace davudor {
+
+bool wait_until(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return done();
+}
 
 private_bus::private_bus()
 {

@@ -9,10 +9,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace davudor {
+
+// Runs the event loop until done() holds or ten seconds have passed; whether it holds.
+bool wait_until(const std::function<bool()>& done);
 
 // A dbus-daemon of our own, gone with the object.
 class private_bus {

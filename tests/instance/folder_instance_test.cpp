@@ -125,17 +125,6 @@ TEST(FolderInstance, NoRuntimeFolder)
 
 namespace {
 
-bool catches_sigterm(qint64 pid)
-{
-    QFile status(u("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    return false;
-}
-
 struct program {
     QProcess process;
     program(const temp_folder& data, const temp_folder& runtime)
@@ -149,12 +138,7 @@ struct program {
         process.start(u(DAVUDOR_PROGRAM), {});
         process.waitForStarted();
     }
-    bool up()
-    {
-        for (int i = 0; i < 600 && process.state() == QProcess::Running && !catches_sigterm(process.processId()); ++i)
-            QThread::msleep(50);
-        return catches_sigterm(process.processId());
-    }
+    bool up() { return wait_for_sigterm_handler(process); }
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -125,23 +124,6 @@ TEST(DataFolder, CannotBeUsed)
               u("データを置くフォルダが決まりません。\nHOME も XDG_DATA_HOME も設定されていません。"));
 }
 
-namespace {
-
-// Whether the process has its own handler for SIGTERM yet: the program is up and saves on it.
-bool catches_sigterm(qint64 pid)
-{
-    QFile status(u("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-}
-
-} // namespace
-
 // The launcher as the menu runs it: the program starts in the data folder under the home folder,
 // finds the files of an earlier run there and writes its files there, and nowhere else.
 TEST(Launcher, StartsTheProgramInTheDataFolder)
@@ -165,9 +147,7 @@ TEST(Launcher, StartsTheProgramInTheDataFolder)
     launcher.setWorkingDirectory(dir.path() + u("/started from"));
     launcher.start(u(DAVUDOR_LAUNCHER), {});
     ASSERT_TRUE(launcher.waitForStarted());
-    for (int i = 0; i < 600 && !catches_sigterm(launcher.processId()); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(catches_sigterm(launcher.processId())) << launcher.readAllStandardError().toStdString();
+    ASSERT_TRUE(wait_for_sigterm_handler(launcher)) << launcher.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(launcher.processId()), SIGTERM);
     ASSERT_TRUE(launcher.waitForFinished(60000));
     EXPECT_EQ(launcher.exitStatus(), QProcess::NormalExit);

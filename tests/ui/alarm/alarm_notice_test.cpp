@@ -5,7 +5,6 @@
 
 #include "ui_test_support.h"
 
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,14 +24,6 @@ TDateTime at(unsigned h, unsigned n, unsigned s = 0, unsigned ms = 0)
 QString u(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-template <class F> bool wait_until(F done)
-{
-    const QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return done();
 }
 
 // One private session bus and notification service for this program: the program connects to
