@@ -13,6 +13,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,12 +34,17 @@ bool sync_folder(const QString&)
 {
     return true; // a rename on Windows needs no sync of its folder
 }
-bool rename_over(const QString& from, const QString& to)
+// Puts from in to's place. Windows has no exchange: the replaced file is gone, as with a plain
+// rename on Linux.
+enum class swapped { failed, exchanged, placed };
+swapped swap_in(const QString& from, const QString& to)
 {
     return ::MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        != 0;
+            != 0
+        ? swapped::placed
+        : swapped::failed;
 }
 void copy_mode(QFile& to, const QString& from_path)
 {
@@ -65,9 +71,33 @@ bool sync_folder(const QString& file_path)
     errno = saved;
     return synced;
 }
-bool rename_over(const QString& from, const QString& to)
+// Puts from in to's place. Where there is a file at to, the two names are exchanged, so the
+// replaced file stays under the name from, where the caller can look at what it replaced; where
+// there is none, from is renamed without replacing anything that appears meanwhile. Either way
+// no other program's file vanishes unseen.
+enum class swapped { failed, exchanged, placed };
+swapped swap_in(const QString& from, const QString& to)
 {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0)
+            return swapped::exchanged;
+        if (errno == ENOENT) {
+            if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+                return swapped::placed;
+            if (errno == EEXIST)
+                continue; // created just now: exchange with it
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return swapped::failed;
+        // The file system takes no exchange (some network and FUSE file systems). The plain rename
+        // replaces whatever is there at that moment: a write by another program between the check
+        // and this rename is lost without a trace. Nothing better is to be had there.
+        return ::rename(source.constData(), target.constData()) == 0 ? swapped::placed : swapped::failed;
+    }
+    errno = EBUSY;
+    return swapped::failed;
 }
 void copy_mode(QFile& to, const QString& from_path)
 {
@@ -94,7 +124,10 @@ QString temporary_name_for(const QString& path)
 
 write_outcome failed(write_outcome::status state, const QString& error)
 {
-    return {state, error};
+    write_outcome outcome;
+    outcome.state = state;
+    outcome.error = error;
+    return outcome;
 }
 
 // A new temporary file beside path, open for writing; empty error on success.
@@ -264,7 +297,8 @@ read_outcome read_whole_file(const QString& path)
     return result;
 }
 
-write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged)
+write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged,
+                           const std::optional<std::string>& expected)
 {
     const QFileInfo info(path);
     // A symbolic link stays a link: the file it points to is replaced.
@@ -273,19 +307,43 @@ write_outcome replace_file(const QString& path, std::string_view bytes, const st
     if (exists && !QFileInfo(target).isWritable())
         return failed(write_outcome::status::not_opened, qt_error_string(EACCES));
     bool no_new_file = false;
+    bool exchanged = false;
+    QString swapped_out;
     write_outcome written
         = write_via_temporary(target, bytes, exists ? target : QString(), no_new_file, [&](const QString& temporary) {
               if (unchanged && !unchanged())
                   return SUPERSEDED;
-              return rename_over(temporary, target) ? QString() : last_system_error();
+              switch (swap_in(temporary, target)) {
+              case swapped::failed: return last_system_error();
+              case swapped::exchanged:
+                  exchanged = true;
+                  swapped_out = temporary;
+                  return QString();
+              case swapped::placed: return QString();
+              }
+              return QString();
           });
     if (written.state == write_outcome::status::not_written && written.error == SUPERSEDED)
-        return {write_outcome::status::superseded, {}};
+        return failed(write_outcome::status::superseded, {});
     if (no_new_file && exists && QFileInfo(target).isFile()) {
         if (unchanged && !unchanged())
-            return {write_outcome::status::superseded, {}};
+            return failed(write_outcome::status::superseded, {});
         return write_in_place(target, bytes);
     }
+    if (!exchanged)
+        return written;
+    // The replaced file is back under the temporary name: what the check read goes, anything
+    // else was written by another program after the check and is kept for the caller.
+    read_outcome replaced = read_whole_file(swapped_out);
+    if (!unchanged || (expected && replaced.state == read_outcome::status::ok && replaced.bytes == *expected)) {
+        QFile::remove(swapped_out);
+        return written;
+    }
+    if (replaced.state != read_outcome::status::ok)
+        return written; // left where it is: the leftover check at the next start shows it
+    written.state = write_outcome::status::displaced;
+    written.displaced_path = swapped_out;
+    written.displaced_bytes = std::move(replaced.bytes);
     return written;
 }
 
@@ -330,6 +388,54 @@ file_check check_file(const QString& path, const std::optional<std::string>& see
     check.state = file_check::status::changed;
     check.bytes = std::move(now.bytes);
     return check;
+}
+
+std::optional<file_stamp> stamp_of(const QString& path)
+{
+#ifdef _WIN32
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    return file_stamp{0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000,
+                      info.metadataChangeTime().toMSecsSinceEpoch() * 1000000};
+#else
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return file_stamp{static_cast<std::uint64_t>(st.st_ino), static_cast<std::int64_t>(st.st_size),
+                      std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+                      std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+#endif
+}
+
+int copy_number(const QString& name, const QString& base_name)
+{
+    if (name.size() <= base_name.size() + 1 || !name.startsWith(base_name) || name[base_name.size()] != QLatin1Char('.'))
+        return 0;
+    const QStringView digits = QStringView(name).mid(base_name.size() + 1);
+    if (digits.size() > 9 || digits.front() == QLatin1Char('0'))
+        return 0;
+    int n = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+QStringList numbered_copies(const QString& folder, const QString& base_name)
+{
+    std::vector<std::pair<int, QString>> found;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (const int n = copy_number(name, base_name); n > 0)
+            found.emplace_back(n, name);
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    for (auto& [n, name] : found)
+        names << std::move(name);
+    return names;
 }
 
 bool is_temporary_name_of(const QString& name, const QString& base_name)

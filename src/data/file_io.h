@@ -42,19 +42,29 @@ struct write_outcome {
         not_opened,
         not_written,
         superseded, // the file changed meanwhile: left as it was, for the caller to look again
+        // The new file is in place, but the file it replaced held something else than the check
+        // before the swap had read: another program wrote in between. Its bytes are kept under
+        // displaced_path for the caller, never removed here.
+        displaced,
     } state
         = status::ok;
     QString error; // the system's reason
+    QString displaced_path;
+    std::string displaced_bytes;
     bool ok() const { return state == status::ok; }
 };
 // Writes the bytes to a new temporary file beside path (path + "." + six letters or digits),
-// syncs it, renames it over path and syncs the folder; any failure on the way, a sync's included,
+// syncs it, swaps it with path and syncs the folder; any failure on the way, a sync's included,
 // leaves path as it was and removes the temporary file. A write-protected file is not opened; a
 // replaced file keeps its permissions; a symbolic link is followed. When the folder takes no new
 // file but the file itself is writable, the file is rewritten in place instead.
-// unchanged, when given, is asked right before the rename (or the rewrite in place): false leaves
-// the file as it is and the result is superseded.
-write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged = {});
+// unchanged, when given, is asked right before the swap (or the rewrite in place): false leaves
+// the file as it is and the result is superseded. The swap exchanges the two names, so the
+// replaced file comes back under the temporary name: when it holds expected (what unchanged
+// found there; nothing for no file) it is removed, otherwise the result is displaced. Without
+// unchanged, whatever was replaced is removed.
+write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged = {},
+                           const std::optional<std::string>& expected = std::nullopt);
 
 struct file_check {
     enum class status {
@@ -72,11 +82,28 @@ struct file_check {
 // its size and time, and a rewrite of the same bytes is no change at all.
 file_check check_file(const QString& path, const std::optional<std::string>& seen);
 
+// What tells one version of a file from the next without reading it: a write changes its change
+// time even when the size and the bytes stay.
+struct file_stamp {
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    friend bool operator==(const file_stamp&, const file_stamp&) = default;
+};
+// The stamp of the file at path; nothing when there is none.
+std::optional<file_stamp> stamp_of(const QString& path);
+
 // Creates path with the bytes, whole or not at all; fails when path exists already.
 write_outcome create_new_file(const QString& path, std::string_view bytes);
 
 // True for a name that replace_file gives its temporary files for the file called base_name.
 bool is_temporary_name_of(const QString& name, const QString& base_name);
+// The numbered copies "<base_name>.<n>" (n = 1, 2, …) in folder, oldest (lowest n) first.
+QStringList numbered_copies(const QString& folder, const QString& base_name);
+// The number of a numbered copy's name, or 0 when it is not one of base_name's.
+int copy_number(const QString& name, const QString& base_name);
+
 // The names of replace_file's temporary files for any of base_names that a killed save left in
 // folder, found in one look at the folder.
 QStringList temporary_leftovers(const QString& folder, const QStringList& base_names);

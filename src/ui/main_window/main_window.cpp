@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -168,6 +170,9 @@ void main_window::build_controls()
     alarm_timer_ = new QTimer(this);
     alarm_timer_->setObjectName(QStringLiteral("alarm_timer"));
     alarm_timer_->setInterval(ALARM_CHECK_INTERVAL_MS);
+    save_retry_timer_ = new QTimer(this);
+    save_retry_timer_->setObjectName(QStringLiteral("save_retry_timer"));
+    save_retry_timer_->setSingleShot(true);
 
     auto handle = [this](void (main_window::*handler)()) {
         return [this, handler] { run_handler([this, handler] { (this->*handler)(); }); };
@@ -189,6 +194,14 @@ void main_window::build_controls()
     connect(export_button_, &QPushButton::clicked, this, handle(&main_window::export_calendar));
     connect(import_button_, &QPushButton::clicked, this, handle(&main_window::import_calendar));
     connect(alarm_timer_, &QTimer::timeout, this, handle(&main_window::check_alarm));
+    connect(save_retry_timer_, &QTimer::timeout, this, [this] {
+        // Not under a dialog: the day editor's lines must stay those of the book it opened on.
+        if (QApplication::activeModalWidget()) {
+            save_retry_timer_->start(250);
+            return;
+        }
+        run_handler([this] { save(); });
+    });
 
     for (QWidget* page : {calendar_page_, tool_page_, memo_page_})
         page->installEventFilter(this);
@@ -270,6 +283,11 @@ void main_window::tell_about_schedule_file(const load_report& report)
                            .arg(report.set_aside)
                            .arg(report.backup_error));
     }
+    if (!report.older_versions.isEmpty()) {
+        show_message(QString::fromUtf8("保存の途中で止まったときの、ひとつ前の版のファイルがありました。\n"
+                                       "念のため、次の名前で残しました。\n%1")
+                         .arg(report.older_versions.join(QLatin1Char('\n'))));
+    }
     if (!report.leftovers.isEmpty()) {
         show_message(QString::fromUtf8("保存の途中で止まったときのファイルが残っています。\n%1\n"
                                        "今のファイルと中身が違うため、消さずに残しました。中身を確かめてください。")
@@ -285,6 +303,11 @@ void main_window::tell_about_changes_on_disk(const save_result& r)
                          .arg(r.set_aside)
                          .arg(r.backup_name));
     }
+    if (!r.displaced_kept.isEmpty()) {
+        show_message(QString::fromUtf8("保存と同時にほかのプログラムが書き込んだ内容を取り込みました。\n"
+                                       "そのファイルも次の名前で残しました。\n%1")
+                         .arg(r.displaced_kept.join(QLatin1Char('\n'))));
+    }
     if (r.memo_from_file) {
         // The memo was not edited here: what was written elsewhere is the memo now.
         wait_with_memo(*r.memo_from_file);
@@ -297,6 +320,33 @@ void main_window::tell_about_changes_on_disk(const save_result& r)
                                 .arg(r.memo_backup_name));
         memo_note_->show();
         lay_out();
+    }
+    if (!r.removed_elsewhere.empty()) {
+        const std::vector<schedule_item> removed = r.removed_elsewhere;
+        const bool put_back = confirm(
+            QString::fromUtf8("ほかのプログラムが schedule.txt を書き換え、ここでは消していない予定が %1 件なくなりました。\n"
+                              "書き換えられる前のファイルを %2 に残しました。\n\n消えた予定を予定表に戻しますか?")
+                .arg(removed.size())
+                .arg(r.removal_backup_name),
+            QString::fromUtf8("元に戻す"), "removed_elsewhere", QString::fromUtf8("このままにする"));
+        if (put_back)
+            change_entries([&] { book_.add_entries(removed, now()); });
+    }
+    if (r.memo_before) {
+        const QString before = *r.memo_before;
+        const bool put_back = confirm(
+            QString::fromUtf8("ほかのプログラムが memo.txt を%1。\nそれまでのメモを %2 に残しました。\n\n"
+                              "メモを元に戻しますか?")
+                .arg(r.memo_from_file && r.memo_from_file->isEmpty() ? QString::fromUtf8("空にしました")
+                                                                     : QString::fromUtf8("途中で切りました"))
+                .arg(r.memo_removal_backup_name),
+            QString::fromUtf8("元に戻す"), "memo_removed_elsewhere", QString::fromUtf8("このままにする"));
+        if (put_back) {
+            wait_with_memo(before);
+            if (pages_->currentWidget() == memo_page_)
+                show_memo();
+            save();
+        }
     }
 }
 
@@ -404,8 +454,17 @@ QString main_window::memo_text() const
 
 bool main_window::save()
 {
+    save_retry_timer_->stop();
     const save_result r = book_.save(memo_text(), now());
+    if (r.waiting)
+        save_retry_timer_->start(static_cast<int>(r.retry_after.count()));
     tell_about_changes_on_disk(r);
+    tell_about_save_failure(r);
+    return r.ok();
+}
+
+void main_window::tell_about_save_failure(const save_result& r)
+{
     switch (r.schedule) {
     case save_result::schedule_failure::none: break;
     case save_result::schedule_failure::not_written:
@@ -417,7 +476,46 @@ bool main_window::save()
     }
     if (r.memo_failed)
         show_exception(QString::fromUtf8("ファイル memo.txt を作成できません。\n") + r.memo_error);
-    return r.ok();
+}
+
+namespace {
+
+QString still_being_written(const QStringList& files)
+{
+    return QString::fromUtf8("ほかのプログラムが %1 を書き込み終えないため、保存できませんでした")
+        .arg(files.join(QString::fromUtf8("、")));
+}
+
+} // namespace
+
+save_result main_window::save_before_leaving()
+{
+    save_retry_timer_->stop();
+    QDeadlineTimer deadline(CLOSE_WAIT_MS);
+    save_result r = book_.save(memo_text(), now());
+    while (r.waiting && !deadline.hasExpired()) {
+        // The window keeps drawing meanwhile, but takes no input.
+        QEventLoop pause;
+        QTimer::singleShot(std::min<qint64>(r.retry_after.count(), deadline.remainingTime()), &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        save_result next = book_.save(memo_text(), now());
+        // What an earlier round took in stays told.
+        next.merged = next.merged || r.merged;
+        r = std::move(next);
+    }
+    if (r.waiting) {
+        const QString why = still_being_written(r.waiting_for);
+        if (r.waiting_for.contains(QString::fromLatin1(SCHEDULE_FILE))
+            && r.schedule == save_result::schedule_failure::none) {
+            r.schedule = save_result::schedule_failure::not_written;
+            r.schedule_error = why;
+        }
+        if (r.waiting_for.contains(QString::fromLatin1(MEMO_FILE)) && !r.memo_failed) {
+            r.memo_failed = true;
+            r.memo_error = why;
+        }
+    }
+    return r;
 }
 
 void main_window::write_settings()
@@ -432,9 +530,11 @@ void main_window::write_settings()
 
 bool main_window::may_close()
 {
-    const bool saved = save();
+    const save_result r = save_before_leaving();
+    tell_about_changes_on_disk(r);
+    tell_about_save_failure(r);
     write_settings();
-    return saved || confirm_quit_without_saving();
+    return r.ok() || confirm_quit_without_saving();
 }
 
 void main_window::save_and_quit()
@@ -444,7 +544,7 @@ void main_window::save_and_quit()
     ending_session_ = true;
     alarm_timer_->stop();
     // No window can tell the user now: what failed goes to standard error.
-    const save_result r = book_.save(memo_text(), now());
+    const save_result r = save_before_leaving();
     auto tell = [](const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); };
     if (r.schedule == save_result::schedule_failure::not_written)
         tell(QString::fromUtf8("schedule.txt を保存できません: ") + r.schedule_error);
@@ -452,6 +552,13 @@ void main_window::save_and_quit()
         tell(QString::fromUtf8("schedule.txt を保存していません: ") + schedule_kept_reason_);
     if (r.memo_failed)
         tell(QString::fromUtf8("memo.txt を保存できません: ") + r.memo_error);
+    if (!r.removed_elsewhere.empty())
+        tell(QString::fromUtf8("ほかのプログラムが schedule.txt から %1 件の予定を消しました。前のファイルは %2 にあります")
+                 .arg(r.removed_elsewhere.size())
+                 .arg(r.removal_backup_name));
+    if (r.memo_before)
+        tell(QString::fromUtf8("ほかのプログラムが memo.txt を短くしました。前のメモは %1 にあります")
+                 .arg(r.memo_removal_backup_name));
     write_settings();
     QCoreApplication::exit(0);
 }

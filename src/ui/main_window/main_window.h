@@ -25,6 +25,8 @@ class QToolButton;
 namespace davudor {
 
 inline constexpr int ALARM_CHECK_INTERVAL_MS = 60000;
+// How long closing waits for another program to finish writing a data file.
+inline constexpr int CLOSE_WAIT_MS = 10000;
 inline constexpr QSize DESIGN_OUTER_SIZE{620, 469};
 // The smallest inner size at which no controls overlap, measured with the widest month caption.
 // The window cannot be made smaller, and a size read from the settings file is not taken below it.
@@ -85,7 +87,13 @@ private:
     // data files are saved.
     void change_entries(const std::function<void()>& change);
     // Saves the schedule and the memo, showing what failed; false when something was not saved.
+    // A file another program is still writing is saved later, by the retry timer.
     bool save();
+    // Before the program ends: saves, waiting up to CLOSE_WAIT for a file another program is
+    // still writing, and tells nothing; a file still being written then counts as not written.
+    save_result save_before_leaving();
+    // Shows what a save failed at, once its waiting is over.
+    void tell_about_save_failure(const save_result& r);
     void write_settings();
     // True when the window may close.
     bool may_close();
@@ -113,6 +121,7 @@ private:
     QPushButton* import_button_;
     QCheckBox* hide_times_box_;
     QTimer* alarm_timer_;
+    QTimer* save_retry_timer_; // a save waiting for another program to finish writing a file
     string_grid* month_grid_;
     QLabel* month_caption_;
     QPushButton* this_month_button_;

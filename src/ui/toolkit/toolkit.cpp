@@ -114,12 +114,13 @@ void show_exception(const QString& message)
     box.exec();
 }
 
-bool confirm(const QString& text, const QString& yes_text, const char* object_name)
+bool confirm(const QString& text, const QString& yes_text, const char* object_name, const QString& no_text)
 {
     centred_box box(QMessageBox::Question, application_title(), text);
     box.setObjectName(QString::fromLatin1(object_name));
     QPushButton* yes = box.addButton(yes_text, QMessageBox::YesRole);
-    QPushButton* cancel = box.addButton(QString::fromUtf8("キャンセル"), QMessageBox::RejectRole);
+    QPushButton* cancel
+        = box.addButton(no_text.isEmpty() ? QString::fromUtf8("キャンセル") : no_text, QMessageBox::RejectRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel);
     box.exec();

@@ -37,8 +37,8 @@ void show_exception(const QString& message);
 bool confirm_quit_without_saving();
 
 // Asks a question with the program's title: true when the user chose the button yes_text, false
-// for キャンセル. object_name names the box, for the tests.
-bool confirm(const QString& text, const QString& yes_text, const char* object_name);
+// for the other one, no_text (キャンセル when empty). object_name names the box, for the tests.
+bool confirm(const QString& text, const QString& yes_text, const char* object_name, const QString& no_text = {});
 
 // A file dialog for a file to write, starting at suggested (a folder and a name), or for one to
 // read in folder; the chosen path, or empty when the user cancelled.
