@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTranslator>
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
@@ -34,10 +36,15 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
     try {
         // One program per folder: a second start brings the first one's window forward instead.
+        // Claimed before the window reads the files, so that a second start is answered at once.
         davudor::folder_instance instance(QDir::currentPath());
+        QString unguarded;
         switch (instance.claim()) {
-        case davudor::folder_instance::claim_result::first:
-        case davudor::folder_instance::claim_result::lock_unavailable: break;
+        case davudor::folder_instance::claim_result::first: break;
+        case davudor::folder_instance::claim_result::lock_unavailable:
+            unguarded = instance.problem();
+            std::fprintf(stderr, "Davudor: %s\n", unguarded.toLocal8Bit().constData());
+            break;
         case davudor::folder_instance::claim_result::other_raised: return 0;
         case davudor::folder_instance::claim_result::other_silent:
             davudor::show_message(
@@ -47,10 +54,17 @@ int main(int argc, char** argv)
             return 1;
         }
         davudor::main_window window(QDir::currentPath());
-        QObject::connect(&instance, &davudor::folder_instance::raise_requested, &window,
-                         [&window] { window.bring_to_front(); });
+        instance.on_raise_requested([&window] { window.bring_to_front(); });
         davudor::on_session_end([&window] { window.save_and_quit(); });
         window.show();
+        if (!unguarded.isEmpty()) {
+            // Said over the window without holding up the start: the program runs on as it is.
+            auto* box = new QMessageBox(QMessageBox::Warning, davudor::application_title(), unguarded, QMessageBox::Ok,
+                                        &window);
+            box->setObjectName(QStringLiteral("unguarded_start"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
         const int result = app.exec();
         return result;
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -625,4 +626,73 @@ TEST(DataFiles, SyncErrorsFailTheSave)
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"schedule.txt"});
         }
     }
+}
+
+// Numbered backups are bounded: a folder already holding a thousand of them still takes a new one
+// (the schedule stays writable), and only the fifty newest numbered copies stay beside the plain
+// one. A copy that already holds the same bytes is used again, however many there are.
+TEST(DataFiles, BackupsAreBounded)
+{
+    const std::string with_bad_line = TWO_ENTRIES + "garbage\r\n";
+    temp_folder dir;
+    dir.write("schedule.txt", with_bad_line);
+    dir.write("schedule.txt.bak", "the plain backup");
+    for (int n = 1; n <= 999; ++n)
+        dir.write(("schedule.txt.bak." + std::to_string(n)).c_str(), "backup " + std::to_string(n));
+    {
+        data_files files(dir.path());
+        schedule_store store;
+        const load_report report = files.load_data(store);
+        EXPECT_EQ(report.set_aside, 1);
+        EXPECT_EQ(report.backup_name, QStringLiteral("schedule.txt.bak.1000"));
+        EXPECT_TRUE(files.schedule_writable());
+        EXPECT_EQ(dir.read("schedule.txt.bak.1000"), with_bad_line);
+    }
+    const QStringList numbered = numbered_copies(dir.path(), QStringLiteral("schedule.txt.bak"));
+    EXPECT_EQ(numbered.size(), MAX_NUMBERED_BACKUPS);
+    EXPECT_EQ(numbered.front(), QStringLiteral("schedule.txt.bak.951"));
+    EXPECT_EQ(numbered.back(), QStringLiteral("schedule.txt.bak.1000"));
+    EXPECT_EQ(dir.read("schedule.txt.bak"), "the plain backup");
+    EXPECT_EQ(dir.read("schedule.txt.bak.975"), "backup 975");
+
+    // The same file again: its copy is there already, even in a folder that takes no new file.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0555);
+    const int outcome = run_unprivileged([&] {
+        data_files files(dir.path());
+        schedule_store store;
+        const load_report report = files.load_data(store);
+        return report.backup_name == QStringLiteral("schedule.txt.bak.1000") && files.schedule_writable() ? 0 : 1;
+    });
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    EXPECT_EQ(outcome, 0);
+}
+
+// A temporary file older than its file is what a save cut off after its swap left behind: the
+// file as it was before, or another program's last write. It goes to the numbered backups; a
+// newer one stays where it is and is named, as before.
+TEST(DataFiles, OlderLeftoverGoesToTheBackups)
+{
+    temp_folder dir;
+    dir.write("schedule.txt", TWO_ENTRIES);
+    dir.write("schedule.txt.bak", "an older backup");
+    dir.write("schedule.txt.Qw3rTy", "S 0,2001,1,23,9,0,before\r\n");
+    dir.write("memo.txt", "memo");
+    dir.write("memo.txt.aaaaaa", "memo before");
+    dir.write("vazizov.ini", "W 0,0,620,469\r\n");
+    dir.write("vazizov.ini.bbbbbb", "W 0,0,1,1\r\n");
+    for (const char* name : {"schedule.txt.Qw3rTy", "memo.txt.aaaaaa", "vazizov.ini.bbbbbb"}) {
+        const timespec an_hour_ago[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.file(name)).constData(), an_hour_ago, 0), 0);
+    }
+    data_files files(dir.path());
+    schedule_store store;
+    const load_report report = files.load_data(store);
+    EXPECT_EQ(report.leftovers, QStringList{});
+    EXPECT_EQ(report.older_versions, (QStringList{"memo.txt.bak.1", "schedule.txt.bak.1"}));
+    EXPECT_EQ(dir.read("schedule.txt.bak.1"), "S 0,2001,1,23,9,0,before\r\n");
+    EXPECT_EQ(dir.read("schedule.txt.bak"), "an older backup");
+    EXPECT_EQ(dir.read("memo.txt.bak.1"), "memo before");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"memo.txt", "memo.txt.bak.1", "schedule.txt", "schedule.txt.bak", "schedule.txt.bak.1",
+                           "vazizov.ini"}));
 }
