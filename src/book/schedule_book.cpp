@@ -34,21 +34,42 @@ load_report schedule_book::open(TDateTime today)
     return report;
 }
 
+namespace {
+
+// "2001/1/24 9:05 meeting": a line of an announcement that spans more than one day.
+QString dated_line(const schedule_item& item, text_charset charset)
+{
+    const date_parts d = decode_date(item.date_time);
+    const std::string day = std::to_string(d.year) + '/' + std::to_string(d.month) + '/' + std::to_string(d.day) + ' ';
+    return QString::fromUtf8(day) + timed_line(item, charset);
+}
+
+} // namespace
+
 std::optional<announcement> schedule_book::missed_alarms(std::optional<TDateTime> checked, TDateTime now)
 {
     alarms_checked_ = now - ALARM_MARGIN;
-    if (!checked)
+    // A time up to the margin after now is the last run's last tick: a restart within ten minutes
+    // of it. Later than that, the clock went back, and the check starts again from now.
+    if (!checked || *checked > now + ALARM_MARGIN)
         return std::nullopt;
+    // Every alarm up to that time was announced when the program last ran, or is announced below
+    // as missed: none of the entries there now rings again during this run. One that appears
+    // later with such a time was never announced, and rings.
+    for (int i = store_.first_at_or_after(now - ALARM_MARGIN); i < store_.schedule_count()
+         && store_[i].date_time <= *checked;
+         ++i)
+        if (store_[i].alarm == 1)
+            announced_.add(store_[i]);
+    alarms_checked_ = std::max(alarms_checked_, *checked);
+    alarm_cursor_ = find_next_alarm(store_, now, announced_);
     const std::vector<int> missed = find_missed_alarms(store_, *checked, now);
     if (missed.empty())
         return std::nullopt;
     announcement a{QString::fromUtf8("見逃した予定"), {}};
     for (const int i : missed) {
-        const schedule_item& item = store_[i];
-        announced_.add(item);
-        const date_parts d = decode_date(item.date_time);
-        std::string day = std::to_string(d.year) + '/' + std::to_string(d.month) + '/' + std::to_string(d.day) + ' ';
-        a.lines << QString::fromUtf8(day) + timed_line(item, files_.schedule_charset());
+        announced_.add(store_[i]);
+        a.lines << dated_line(store_[i], files_.schedule_charset());
     }
     return a;
 }
@@ -125,8 +146,14 @@ int schedule_book::delete_before(TDateTime cutoff, TDateTime now)
 save_result schedule_book::save(const QString& memo_text, TDateTime now)
 {
     save_result result = files_.save_data(store_, memo_text);
-    if (result.merged)
-        entries_changed(now);
+    if (result.merged) {
+        try {
+            entries_changed(now);
+        } catch (const conversion_error&) {
+            // December 9999 on show: its cells are what they can be, and what the save did
+            // must still reach the windows.
+        }
+    }
     return result;
 }
 
@@ -157,10 +184,17 @@ std::optional<announcement> schedule_book::tick(TDateTime now)
     alarm_cursor_ = decision.next_index;
     if (!decision.announce)
         return std::nullopt;
-    announcement a{QString::fromUtf8(day_caption(limit)), {}};
+    // The day of the entries listed; when they span midnight, the first one's, and each line
+    // says its own date.
+    const schedule_item& first = store_[decision.listed.front()];
+    const bool one_day = std::all_of(decision.listed.begin(), decision.listed.end(), [&](int i) {
+        return decode_date(store_[i].date_time) == decode_date(first.date_time);
+    });
+    announcement a{QString::fromUtf8(day_caption(first.date_time)), {}};
     for (const int i : decision.listed) {
         announced_.add(store_[i]);
-        a.lines << timed_line(store_[i], files_.schedule_charset());
+        a.lines << (one_day ? timed_line(store_[i], files_.schedule_charset())
+                            : dated_line(store_[i], files_.schedule_charset()));
     }
     return a;
 }

@@ -19,8 +19,8 @@ namespace davudor {
 
 // What an alarm tick asks the windows to announce.
 struct announcement {
-    QString date;      // "2001年 1月 24日": the day of the tick's limit
-    QStringList lines; // "9:05 meeting", one per entry due
+    QString date;      // "2001年 1月 24日": the day of the entries (of the first, when they span days)
+    QStringList lines; // "9:05 meeting", one per entry due; "2001/1/25 0:01 call" when they span days
 };
 
 // What is left on screen for a day the user opens: the day, and its entries in store order.
@@ -43,8 +43,9 @@ public:
     load_report open(TDateTime today);
     // Start-up, after open: the alarms that fell due since checked, the time the settings file
     // says the alarms were checked up to when the program last ran, announced once under the
-    // heading "見逃した予定" with their dates. Nothing without that time or when the clock went
-    // back.
+    // heading "見逃した予定" with their dates. Every alarm up to that time counts as announced for
+    // the whole run, so a restart soon after an announcement does not ring it again. Nothing
+    // without that time or when the clock went back (it lies more than ALARM_MARGIN after now).
     std::optional<announcement> missed_alarms(std::optional<TDateTime> checked, TDateTime now);
 
     std::vector<settings_line> read_settings() const { return files_.read_settings(); }

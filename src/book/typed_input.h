@@ -29,12 +29,18 @@ struct entry_text {
 // The typed text as the store keeps it: on one line, in the schedule file's character set.
 entry_text entry_text_for(const QString& typed, text_charset charset);
 
-// An hour or minute as typed: read as atol reads it and taken as an unsigned 16-bit value.
+// An input method types digits in full width: U+FF10..U+FF19 become "0".."9", the full-width
+// minus and plus "-" and "+", and the ideographic space a blank; nothing else changes.
+QString ascii_digits(const QString& typed);
+
+// An hour or minute as typed (full-width digits as their ASCII ones): read as atol reads it and
+// taken as an unsigned 16-bit value.
 std::uint16_t time_field(const QString& typed);
 // The time of day of the typed hour and minute; throws conversion_error beyond 23:59.
 TDateTime typed_time(const QString& hour, const QString& minute);
 
-// The bulk delete's cutoff day as typed, each field the whole integer it spells; empty unless
+// The bulk delete's cutoff day as typed (full-width digits as their ASCII ones), each field the
+// whole integer it spells; empty unless
 // 1 <= year <= 9999, 1 <= month <= 12 and 1 <= day <= 31 (30 February passes here and fails
 // when the date is built).
 std::optional<date_parts> typed_cutoff(const QString& year, const QString& month, const QString& day);

@@ -346,6 +346,27 @@ data_files::saved data_files::save_tracked(const char* file_name, tracked_file& 
     return saved::failed;
 }
 
+void save_result::carry_over(const save_result& earlier)
+{
+    merged = merged || earlier.merged;
+    set_aside += earlier.set_aside;
+    if (backup_name.isEmpty())
+        backup_name = earlier.backup_name;
+    if (!memo_from_file)
+        memo_from_file = earlier.memo_from_file;
+    if (memo_backup_name.isEmpty())
+        memo_backup_name = earlier.memo_backup_name;
+    removed_elsewhere.insert(removed_elsewhere.begin(), earlier.removed_elsewhere.begin(),
+                             earlier.removed_elsewhere.end());
+    if (removal_backup_name.isEmpty())
+        removal_backup_name = earlier.removal_backup_name;
+    if (!memo_before) {
+        memo_before = earlier.memo_before;
+        memo_removal_backup_name = earlier.memo_removal_backup_name;
+    }
+    displaced_kept = earlier.displaced_kept + displaced_kept;
+}
+
 save_result data_files::save_data(schedule_store& store, const QString& memo_text)
 {
     save_result result;

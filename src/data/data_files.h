@@ -103,6 +103,8 @@ struct save_result {
     // in once it had settled, and kept under these names.
     QStringList displaced_kept;
     bool ok() const { return schedule == schedule_failure::none && !memo_failed; }
+    // Takes in what an earlier save of the same wait found, for one telling of both.
+    void carry_over(const save_result& earlier);
     // 1 on success, -1 when a file could not be written.
     int code() const { return ok() ? 1 : -1; }
 };

@@ -125,19 +125,92 @@ TEST(ScheduleBook, FullBook)
     EXPECT_EQ(b.book.add_entry("", 0, DAY, DAY), insert_result::full);
 }
 
-// A tick announces what falls due with the limit's date; an announced entry is not announced
-// again, also after edits bring the cursor back.
-TEST(ScheduleBook, TickAnnouncesOnce)
+// A tick announces what falls due with the date of the entries, not of the tick's limit: 23:58
+// announced at 23:52 is captioned with its own day. When the entries listed span midnight, the
+// caption is the first one's day and each line says its date. An announced entry is not
+// announced again, also after edits bring the cursor back.
+TEST(ScheduleBook, TickAnnouncesOnceWithTheEntriesDay)
 {
+    const std::string both_days = "S 1,2001,1,24,23,58,late\r\nS 1,2001,1,25,0,1,early\r\n"
+                                  "S 1,2001,1,25,0,9,later\r\n";
+    const TDateTime three_past_midnight = DAY + 1.0 + encode_time(0, 3, 0, 0);
+    struct row {
+        const char* what;
+        std::string schedule;
+        TDateTime opened, tick;
+        const char* date;
+        QStringList lines;
+    };
+    const row rows[] = {
+        {"23:58 alone at 23:52", "S 1,2001,1,24,23,58,late\r\n", at(23, 0), at(23, 52), "2001年 1月 24日",
+         {u("23:58 late")}},
+        {"both days at 23:52", both_days, at(23, 0), at(23, 52), "2001年 1月 24日",
+         {u("2001/1/24 23:58 late"), u("2001/1/25 0:01 early")}},
+        {"both days at 0:03", both_days, at(23, 55), three_past_midnight, "2001年 1月 24日",
+         {u("2001/1/24 23:58 late"), u("2001/1/25 0:01 early"), u("2001/1/25 0:09 later")}},
+        {"the next day's alone at 0:03", "S 1,2001,1,25,0,9,later\r\n", at(23, 55), three_past_midnight,
+         "2001年 1月 25日", {u("0:09 later")}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        open_book b(r.schedule, r.opened);
+        const std::optional<announcement> a = b.book.tick(r.tick);
+        ASSERT_TRUE(a.has_value());
+        EXPECT_EQ(a->date, u(r.date));
+        EXPECT_EQ(a->lines, r.lines);
+    }
     open_book b("S 1,2001,1,24,23,59,late\r\n", at(23, 0));
-    EXPECT_FALSE(b.book.tick(at(23, 40)).has_value());
-    const std::optional<announcement> a = b.book.tick(at(23, 52));
-    ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(a->date, u("2001年 1月 25日"));
-    EXPECT_EQ(a->lines, QStringList{u("23:59 late")});
+    ASSERT_TRUE(b.book.tick(at(23, 52)).has_value());
     EXPECT_FALSE(b.book.alarm_pending());
     b.book.add_entry("other", 0, DAY + 2, at(23, 53));
     EXPECT_FALSE(b.book.tick(at(23, 54)).has_value());
+}
+
+// A restart soon after an announcement: the settings file says the alarms were announced up to
+// the last tick's limit, and nothing up to then rings again, neither at the first tick nor after
+// an edit; an entry that appears after the restart with such a time was never announced and rings.
+TEST(ScheduleBook, RestartAfterAnAnnouncement)
+{
+    const std::string schedule = "S 1,2001,1,24,9,5,meeting\r\nS 1,2001,1,24,9,40,call\r\n";
+    for (const int minutes : {1, 5, 11}) {
+        SCOPED_TRACE(std::to_string(minutes) + " minutes later");
+        temp_folder dir;
+        dir.write("schedule.txt", schedule);
+        TDateTime checked;
+        {
+            schedule_book first(dir.path());
+            first.open(at(8, 50));
+            first.missed_alarms(std::nullopt, at(8, 50));
+            const std::optional<announcement> a = first.tick(at(9, 0)); // 9:05 is within ten minutes
+            ASSERT_TRUE(a.has_value());
+            EXPECT_EQ(a->lines, QStringList{u("9:05 meeting")});
+            first.write_settings({0, 0, 620, 469}, 0);
+            checked = first.alarms_checked();
+        }
+        schedule_book again(dir.path());
+        const TDateTime now = at(9, 0) + encode_time(0, static_cast<unsigned>(minutes), 0, 0);
+        again.open(now);
+        std::optional<TDateTime> from_file;
+        for (const settings_line& line : again.read_settings())
+            if (line.what == settings_line::kind::alarms_checked)
+                from_file = line.alarms_checked;
+        ASSERT_TRUE(from_file.has_value());
+        EXPECT_NEAR(*from_file, checked, encode_time(0, 0, 1, 0));
+        EXPECT_FALSE(again.missed_alarms(from_file, now).has_value());
+        EXPECT_GE(again.alarms_checked(), *from_file); // never moved back
+        EXPECT_FALSE(again.tick(now).has_value());
+        again.add_entry("edit", 0, DAY + 3, now);
+        EXPECT_FALSE(again.tick(now + encode_time(0, 1, 0, 0)).has_value());
+        // Added now, before the last run's check: it was never announced.
+        again.add_entry("new", 1, at(9, 8), now);
+        const std::optional<announcement> added = again.tick(now + encode_time(0, 2, 0, 0));
+        ASSERT_TRUE(added.has_value());
+        EXPECT_EQ(added->lines, QStringList{u("9:08 new")});
+        // The 9:40 alarm still rings in its time.
+        const std::optional<announcement> later = again.tick(at(9, 35));
+        ASSERT_TRUE(later.has_value());
+        EXPECT_EQ(later->lines, QStringList{u("9:40 call")});
+    }
 }
 
 // Saving writes what the book holds; the settings pass through, with the time the alarms were

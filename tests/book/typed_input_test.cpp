@@ -13,7 +13,8 @@ QString u(const char* s)
 
 } // namespace
 
-// An hour or minute is read as atol reads it and kept to its low 16 bits.
+// An hour or minute is read as atol reads it and kept to its low 16 bits; an input method's
+// full-width digits, minus, plus and space read as their ASCII forms.
 TEST(TypedInput, TimeFields)
 {
     struct row {
@@ -21,8 +22,10 @@ TEST(TypedInput, TimeFields)
         std::uint16_t value;
     };
     const row rows[] = {
-        {"", 0},      {"abc", 0}, {"９", 0},   {"-1", 65535}, {"65536", 0},
-        {"65537", 1}, {"7", 7},   {" 59", 59}, {"23abc", 23}, {"+5", 5},
+        {"", 0},      {"abc", 0}, {"９", 9},   {"-1", 65535}, {"65536", 0},        {"65537", 1},
+        {"7", 7},     {" 59", 59}, {"23abc", 23}, {"+5", 5},  {"１０", 10},         {"０９", 9},
+        {"1０", 10},  {"　7", 7}, {"－１", 65535}, {"＋５", 5}, {"６５５３６", 0},   {"１0分", 10},
+        {"一〇", 0},  {"٣", 0}, // other digits are not digits here
     };
     for (const auto& r : rows)
         EXPECT_EQ(time_field(u(r.typed)), r.value) << r.typed;
@@ -48,7 +51,8 @@ TEST(TypedInput, TypedCutoff)
     const row rows[] = {
         {"0", "1", "1", false},     {"2001", "13", "1", false},      {"2001", "1", "32", false},
         {"2001", "0", "1", false},  {"2001", "1", "0", false},       {"abc", "1", "1", false},
-        {"2001", "", "1", false},   {"２００１", "1", "1", false},   {"10000", "1", "1", false},
+        {"2001", "", "1", false},   {"２００１", "１", "１", true},  {"10000", "1", "1", false},
+        {"２００１", "１３", "1", false}, {"－２００１", "1", "1", false}, {"　２００１", "1", "1", true},
         {"65537", "1", "1", false}, {"4294969297", "1", "1", false}, {"-2001", "1", "1", false},
         {" 2001", "1", "1", true},  {"2001", "2", "30", true},       {"1", "1", "1", true},
         {"9999", "12", "31", true},

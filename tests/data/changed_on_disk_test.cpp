@@ -63,23 +63,7 @@ save_result save_settled(data_files& files, schedule_store& store, const QString
     for (int round = 0; all.waiting && round < 200; ++round) {
         std::this_thread::sleep_for(all.retry_after);
         save_result next = files.save_data(store, memo);
-        next.merged = next.merged || all.merged;
-        next.set_aside += all.set_aside;
-        if (next.backup_name.isEmpty())
-            next.backup_name = all.backup_name;
-        next.removed_elsewhere.insert(next.removed_elsewhere.begin(), all.removed_elsewhere.begin(),
-                                      all.removed_elsewhere.end());
-        if (next.removal_backup_name.isEmpty())
-            next.removal_backup_name = all.removal_backup_name;
-        if (!next.memo_before) {
-            next.memo_before = all.memo_before;
-            next.memo_removal_backup_name = all.memo_removal_backup_name;
-        }
-        if (!next.memo_from_file)
-            next.memo_from_file = all.memo_from_file;
-        if (next.memo_backup_name.isEmpty())
-            next.memo_backup_name = all.memo_backup_name;
-        next.displaced_kept = all.displaced_kept + next.displaced_kept;
+        next.carry_over(all);
         all = std::move(next);
     }
     EXPECT_FALSE(all.waiting);

@@ -37,9 +37,9 @@ QComboBox* drop_down(QWidget* parent, const char* name, const QStringList& items
 } // namespace
 
 day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringList& lines,
-                       std::function<bool(const QString&)> accept_text)
+                       std::function<bool(const day_editor_answer&)> accept)
     : modal_form(owner)
-    , accept_text_(std::move(accept_text))
+    , accept_(std::move(accept))
 {
     setObjectName(QStringLiteral("day_editor"));
     setWindowTitle(QString::fromUtf8("予定の編集"));
@@ -89,10 +89,7 @@ day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringLis
 std::optional<day_editor_answer> day_editor::ask()
 {
     switch (exec()) {
-    case ADD:
-        return day_editor_answer{day_editor_answer::action::add, hour_box_->currentText(),
-                                 minute_box_->currentText(),     text_edit_->text(),
-                                 alarm_box_->isChecked(),        -1};
+    case ADD: return typed_entry();
     case REMOVE: {
         const bool selected = entry_list_->currentRow() >= 0 && !entry_list_->selectedItems().isEmpty();
         return day_editor_answer{day_editor_answer::action::remove,        {}, {}, {}, false,
@@ -102,9 +99,15 @@ std::optional<day_editor_answer> day_editor::ask()
     }
 }
 
+day_editor_answer day_editor::typed_entry() const
+{
+    return {day_editor_answer::action::add, hour_box_->currentText(), minute_box_->currentText(), text_edit_->text(),
+            alarm_box_->isChecked(), -1};
+}
+
 void day_editor::add_clicked()
 {
-    if (accept_text_ && !accept_text_(text_edit_->text()))
+    if (accept_ && !accept_(typed_entry()))
         return;
     done(ADD);
 }

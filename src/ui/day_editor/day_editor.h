@@ -32,10 +32,10 @@ struct day_editor_answer {
 class day_editor : public modal_form {
     Q_OBJECT
 public:
-    // accept_text says whether a typed text can be stored; it explains itself when it cannot,
-    // and the dialog then stays open with everything typed.
+    // accept says whether an entry as typed (its time and text) can be added; it explains itself
+    // when it cannot, and the dialog then stays open with everything typed.
     day_editor(QWidget* owner, const QString& day_text, const QStringList& lines,
-               std::function<bool(const QString&)> accept_text = {});
+               std::function<bool(const day_editor_answer&)> accept = {});
 
     // Shows the dialog modally; nothing when it was cancelled or closed by its frame.
     std::optional<day_editor_answer> ask();
@@ -64,7 +64,9 @@ private:
     QListWidget* entry_list_;
     QPushButton* delete_button_;
     QPushButton* cancel_button_;
-    std::function<bool(const QString&)> accept_text_;
+    std::function<bool(const day_editor_answer&)> accept_;
+    // What 追加するぜ was pressed with.
+    day_editor_answer typed_entry() const;
 };
 
 } // namespace davudor

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -422,8 +423,14 @@ void main_window::announce(const announcement& due)
 void main_window::change_entries(const std::function<void()>& change)
 {
     alarm_timer_->stop();
-    change();
-    alarm_timer_->start();
+    const auto restart = qScopeGuard([this] { alarm_timer_->start(); });
+    try {
+        change();
+    } catch (const conversion_error&) {
+        // The change is made; only the month on show (December 9999) could not be filled.
+        save();
+        throw;
+    }
     save();
 }
 
@@ -491,6 +498,13 @@ QString still_being_written(const QStringList& files)
 save_result main_window::save_before_leaving()
 {
     save_retry_timer_->stop();
+    // No alarm window opens over a closing one while it waits.
+    const bool alarms_on = alarm_timer_->isActive();
+    alarm_timer_->stop();
+    const auto restart = qScopeGuard([&] {
+        if (alarms_on && !ending_session_)
+            alarm_timer_->start();
+    });
     QDeadlineTimer deadline(CLOSE_WAIT_MS);
     save_result r = book_.save(memo_text(), now());
     while (r.waiting && !deadline.hasExpired()) {
@@ -499,8 +513,7 @@ save_result main_window::save_before_leaving()
         QTimer::singleShot(std::min<qint64>(r.retry_after.count(), deadline.remainingTime()), &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
         save_result next = book_.save(memo_text(), now());
-        // What an earlier round took in stays told.
-        next.merged = next.merged || r.merged;
+        next.carry_over(r); // what an earlier round found is told too
         r = std::move(next);
     }
     if (r.waiting) {
@@ -530,8 +543,13 @@ void main_window::write_settings()
 
 bool main_window::may_close()
 {
-    const save_result r = save_before_leaving();
+    save_result r = save_before_leaving();
     tell_about_changes_on_disk(r);
+    // Entries or a memo put back from there are saved before the window goes, too.
+    for (int round = 0; round < 3 && save_retry_timer_->isActive(); ++round) {
+        r = save_before_leaving();
+        tell_about_changes_on_disk(r);
+    }
     tell_about_save_failure(r);
     write_settings();
     return r.ok() || confirm_quit_without_saving();

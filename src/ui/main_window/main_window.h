@@ -84,7 +84,8 @@ private:
 
     // Every change of the entries: the alarm timer stops around it (starting again begins a fresh
     // minute), the book recomputes the pending alarm and its cells, the window redraws, and the
-    // data files are saved.
+    // data files are saved; the timer runs again and the save is made also when the month on show
+    // cannot be filled.
     void change_entries(const std::function<void()>& change);
     // Saves the schedule and the memo, showing what failed; false when something was not saved.
     // A file another program is still writing is saved later, by the retry timer.

@@ -52,18 +52,25 @@ void main_window::open_day(int col, int row)
     }
     const day_entries shown = book_.entries_of_day(encode_date(month.year, month.month, day));
     const text_charset charset = book_.charset();
-    day_editor editor(this, QString::fromUtf8(day_caption(shown.day)), shown.lines, [charset](const QString& typed) {
-        const entry_text text = entry_text_for(typed, charset);
-        if (!text.ok)
-            show_message(unrepresentable_message(text.unrepresentable));
-        return text.ok;
-    });
+    day_editor editor(this, QString::fromUtf8(day_caption(shown.day)), shown.lines,
+                      [charset](const day_editor_answer& typed) {
+                          try {
+                              (void)typed_time(typed.hour, typed.minute);
+                          } catch (const conversion_error& e) {
+                              // Said as any handler says it; what was typed stays, to correct.
+                              show_exception(QString::fromUtf8(e.what()));
+                              return false;
+                          }
+                          const entry_text text = entry_text_for(typed.text, charset);
+                          if (!text.ok)
+                              show_message(unrepresentable_message(text.unrepresentable));
+                          return text.ok;
+                      });
     const std::optional<day_editor_answer> answer = editor.ask();
     if (!answer)
         return;
     if (answer->what == day_editor_answer::action::add) {
-        const TDateTime when
-            = shown.day + typed_time(answer->hour, answer->minute); // beyond 23:59 the handler ends here
+        const TDateTime when = shown.day + typed_time(answer->hour, answer->minute); // checked before it closed
         const entry_text text = entry_text_for(answer->text, charset);
         change_entries([&] {
             switch (book_.add_entry(text.bytes, answer->alarm ? 1 : 0, when, now())) {

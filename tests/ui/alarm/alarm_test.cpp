@@ -71,7 +71,7 @@ QString u(const char* s)
 
 } // namespace
 
-// The window: its caption, the limit's date, one line per entry, at 10,10, topmost, the focus on
+// The window: its caption, the entries' date, one line per entry, at 10,10, topmost, the focus on
 // "よっしゃ", the timer stopped while it is open and running again after.
 TEST(AlarmWindow, AnnouncesAtTheTick)
 {
@@ -101,9 +101,9 @@ TEST(AlarmWindow, AnnouncesAtTheTick)
     EXPECT_EQ(w.form->book().alarm_cursor(), 2);
 }
 
-// The label shows the limit's date: 23:59 announced at 23:52 shows the next day. Closing by the
-// frame works like the button.
-TEST(AlarmWindow, DateOfTheLimit)
+// The label shows the date of the entries announced: 23:59 announced at 23:52 shows its own day,
+// not the next day's. Closing by the frame works like the button.
+TEST(AlarmWindow, DateOfTheEntries)
 {
     alarm_fixture w("S 1,2001,1,24,23,59,late\r\n", at(23, 0));
     seen_alarm seen;
@@ -111,7 +111,7 @@ TEST(AlarmWindow, DateOfTheLimit)
     w.clock = at(23, 52);
     w.form->check_alarm();
     ASSERT_TRUE(seen.opened);
-    EXPECT_EQ(seen.date, u("2001年 1月 25日"));
+    EXPECT_EQ(seen.date, u("2001年 1月 24日"));
     EXPECT_EQ(seen.lines, QStringList{u("23:59 late")});
     EXPECT_TRUE(w.ui->timer->isActive());
 

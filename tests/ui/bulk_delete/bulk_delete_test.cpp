@@ -147,7 +147,7 @@ TEST(BulkDelete, InvalidDates)
     };
     const row rows[] = {
         {"0", "1", "1"},          {"2001", "13", "1"}, {"2001", "1", "32"}, {"2001", "0", "1"},
-        {"2001", "1", "0"},       {"abc", "1", "1"},   {"2001", "", "1"},   {"２００１", "1", "1"},
+        {"2001", "1", "0"},       {"abc", "1", "1"},   {"2001", "", "1"},   {"２００１", "１３", "1"},
         {"10000", "1", "1"},      {"65537", "1", "1"}, // its low 16 bits would be 1
         {"4294969297", "1", "1"},                      // beyond 32 bits
         {"-2001", "1", "1"},
@@ -195,4 +195,43 @@ TEST(BulkDelete, RemovingEverything)
     EXPECT_EQ(w.form->book().alarm_cursor(), -1);
     main_window again(w.dir.path());
     EXPECT_EQ(again.book().entries().schedule_count(), 0);
+}
+
+// A bulk delete while December 9999 is on show, whose cells cannot be filled: the entries go,
+// the file is saved at once, the error display says why the month could not be shown, and the
+// alarm timer runs again.
+TEST(BulkDelete, WhileDecember9999IsShown)
+{
+    window_fixture w(THREE_ENTRIES, encode_date(9999, 11, 15) + 0.5);
+    seen_box error;
+    answer_box(error);
+    press(w.ui->next_month);
+    ASSERT_EQ(w.form->book().shown_month(), encode_date(9999, 12, 1));
+    QFile::remove(w.dir.file("schedule.txt"));
+
+    seen_dialog seen;
+    in_bulk_delete(seen, [&error](bulk_delete_dialog* dialog) {
+        type_into(child<QLineEdit>(dialog, "year_edit"), u("2001"));
+        type_into(child<QLineEdit>(dialog, "month_edit"), u("1"));
+        type_into(child<QLineEdit>(dialog, "day_edit"), u("24"));
+        error = {};
+        answer_box(error);
+        press(child<QPushButton>(dialog, "delete_button"));
+    });
+    press(w.ui->bulk_delete_button);
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(error.object_name, u("error_display"));
+    EXPECT_EQ(error.text, u("日付に変換できない値が渡されました."));
+    EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n");
+    EXPECT_TRUE(w.ui->timer->isActive());
+}
+
+// The date typed in full-width digits, as an input method gives them, deletes as ASCII digits do.
+TEST(BulkDelete, FullWidthDigits)
+{
+    bulk_window w;
+    seen_dialog seen;
+    in_bulk_delete(seen, delete_before("２００１", "１", "２４"));
+    press(w.ui->bulk_delete_button);
+    EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n");
 }

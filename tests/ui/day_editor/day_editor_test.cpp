@@ -204,42 +204,69 @@ TEST(DayEditor, AddWithEmptyDropDowns)
     EXPECT_EQ(w.dir.read("memo.txt"), "");
 }
 
-// How hours and minutes are read: atol on the text, as unsigned 16 bits.
+// How hours and minutes are read: atol on the text, as unsigned 16 bits, an input method's
+// full-width digits as the digits they are.
 TEST(DayEditor, TimeFields)
 {
     struct row {
         const char* hour;
         const char* minute;
-        const char* saved; // empty: the conversion fails and nothing is saved
+        const char* saved;
     };
     const row rows[] = {
-        {"9", "7", "S 0,2001,1,24,9,7,x\r\n"},    // minutes need not be multiples of 5
-        {"９", "30", "S 0,2001,1,24,0,30,x\r\n"}, // full-width digits read as 0
+        {"9", "7", "S 0,2001,1,24,9,7,x\r\n"}, // minutes need not be multiples of 5
+        {"９", "30", "S 0,2001,1,24,9,30,x\r\n"},
+        {"１０", "４５", "S 0,2001,1,24,10,45,x\r\n"},
+        {"　７", "０５", "S 0,2001,1,24,7,5,x\r\n"}, // an ideographic space before
         {"23abc", " 59", "S 0,2001,1,24,23,59,x\r\n"},
         {"65536", "0", "S 0,2001,1,24,0,0,x\r\n"}, // 16 bits
-        {"9", "60", ""},
-        {"24", "0", ""},
-        {"-1", "0", ""},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.hour << ":" << r.minute);
         editor_window w;
         seen_editor seen;
+        in_editor(seen, [&](day_editor* e) { add(e, r.hour, r.minute, "x"); });
+        w.double_click_day(24);
+        EXPECT_EQ(w.dir.read("schedule.txt"), r.saved);
+    }
+}
+
+// A time that does not exist: pressing 追加するぜ shows the conversion error, and the editor stays
+// open with everything as typed; corrected, the entry is added.
+TEST(DayEditor, ImpossibleTimeKeepsWhatWasTyped)
+{
+    struct row {
+        const char *hour, *minute;
+    };
+    const row rows[] = {{"25", "0"}, {"9", "60"}, {"-1", "30"}, {"２４", "0"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.hour << ":" << r.minute);
+        editor_window w;
+        seen_editor seen;
         seen_box error;
+        bool stayed = false;
         in_editor(seen, [&](day_editor* e) {
-            if (!*r.saved)
-                answer_box(error);
-            add(e, r.hour, r.minute, "x");
+            answer_box(error);
+            type_into(of(e).text_edit, u("歯医者の予約"));
+            set_check(of(e).alarm_box, true);
+            type_into(of(e).hour_box, u(r.hour));
+            type_into(of(e).minute_box, u(r.minute));
+            press(of(e).add_button);
+            stayed = e->isVisible();
+            EXPECT_EQ(of(e).hour_box->currentText(), u(r.hour));
+            EXPECT_EQ(of(e).minute_box->currentText(), u(r.minute));
+            EXPECT_EQ(of(e).text_edit->text(), u("歯医者の予約"));
+            EXPECT_TRUE(of(e).alarm_box->isChecked());
+            EXPECT_TRUE(w.form->book().entries().schedule_count() == 0);
+            type_into(of(e).hour_box, u("10"));
+            type_into(of(e).minute_box, u("15"));
+            press(of(e).add_button);
         });
         w.double_click_day(24);
-        if (*r.saved) {
-            EXPECT_EQ(w.dir.read("schedule.txt"), r.saved);
-        } else {
-            EXPECT_EQ(error.text, u("時刻に変換できない値が渡されました."));
-            EXPECT_FALSE(w.dir.exists("schedule.txt"));
-            EXPECT_FALSE(w.saved());
-            EXPECT_EQ(w.form->book().entries().schedule_count(), 0);
-        }
+        EXPECT_EQ(error.object_name, u("error_display"));
+        EXPECT_EQ(error.text, u("時刻に変換できない値が渡されました."));
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(w.dir.read("schedule.txt"), "S 1,2001,1,24,10,15,歯医者の予約\r\n");
     }
 }
 
