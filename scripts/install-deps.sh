@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-noto-cjk fonts-ipafont-gothic qt6-translations-l10n
   strace
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
   libcanberra-dev sound-theme-freedesktop dbus
   libical-dev python3-icalendar tzdata
   "$@"

@@ -34,6 +34,9 @@ int main(int argc, char** argv)
         icon.addPixmap(QPixmap(QStringLiteral(":/icons/davudor-%1.png").arg(size)));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
+    // Qt's own dialogs and boxes draw every character in the program's font too, digits included.
+    QApplication::setFont(davudor::ui_font(), "QMessageBox");
+    QApplication::setFont(davudor::ui_font(), "QFileDialog");
     try {
         // One program per folder: a second start brings the first one's window forward instead.
         // Claimed before the window reads the files, so that a second start is answered at once.

@@ -102,20 +102,6 @@ QStringList strays(const temp_folder& dir)
     return found;
 }
 
-// Sorted lines of a schedule file, to compare as a multiset.
-std::vector<std::string> lines_of(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        const std::size_t end = bytes.find('\n', start);
-        lines.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start));
-        start = end == std::string::npos ? bytes.size() : end + 1;
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
 } // namespace
 
 // The schedule changed on disk and in the program between two saves: the file's entries, plus

@@ -16,9 +16,16 @@ namespace {
 
 // A message box of ours, centred on the primary screen's available area. The box fits its size to
 // its text only as it is shown, so it is placed after that, before it reaches the screen.
+// Its text and buttons are in the program's font, as the windows are: a box is a window of its
+// own and inherits no font, and in the application's default family the digits and Latin letters
+// of a message would stand in another family than the Japanese around them.
 class centred_box : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    centred_box(Icon icon, const QString& title, const QString& text, StandardButtons buttons = NoButton)
+        : QMessageBox(icon, title, text, buttons)
+    {
+        setFont(ui_font());
+    }
 
 protected:
     void showEvent(QShowEvent* event) override

@@ -5,12 +5,16 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace davudor;
 
@@ -65,6 +69,94 @@ TEST(Toolkit, ConfirmQuit)
     EXPECT_FALSE(confirm_quit_without_saving());
     when_modal([](QWidget* box) { box->close(); });
     EXPECT_FALSE(confirm_quit_without_saving());
+}
+
+namespace {
+
+// The ink of a drawing: which pixels are darker than mid-grey, cut to the rectangle around them,
+// so that drawings in different places compare.
+QImage ink_of(const QImage& image)
+{
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                inked |= QRect(x, y, 1, 1);
+    QImage ink(inked.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            ink.setPixel(x, y, qGray(image.pixel(inked.x() + x, inked.y() + y)) < 128 ? 0 : 255);
+    return ink;
+}
+
+// Text drawn with font in the colours of a box, its lines broken to width and aligned as flags say.
+QImage drawn_in(const QFont& font, const QString& text, int width = 1000, int flags = Qt::AlignLeft,
+                const QPalette& colours = QApplication::palette())
+{
+    const QRect bounds = QFontMetrics(font).boundingRect(QRect(0, 0, width, 1000), flags | Qt::TextWordWrap, text);
+    QImage image(width + 20, bounds.height() + 20, QImage::Format_RGB32);
+    image.fill(colours.color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.drawText(QRect(10, 10, width, bounds.height()), flags | Qt::TextWordWrap, text);
+    return image;
+}
+
+} // namespace
+
+// Every character of a message, digits and Latin letters included, is drawn in the program's
+// font: the boxes are windows of their own and inherit no font from the window that opens them.
+// The label's font is the program's, and the message as the box draws it has the same pixels as
+// the same text drawn in that font.
+TEST(Toolkit, MessagesAreInTheProgramFont)
+{
+    const QString line = QString::fromUtf8("schedule.txt の 10 行は読み込めませんでした");
+    const QFont font = ui_font();
+    const QString family = QFontInfo(font).family();
+    // Otherwise the boxes would pass without any font of their own.
+    ASSERT_NE(QFontInfo(QApplication::font()).family().toStdString(), family.toStdString());
+    ASSERT_FALSE(ink_of(drawn_in(QApplication::font(), line)) == ink_of(drawn_in(font, line)));
+
+    struct row {
+        const char* name;
+        std::function<void()> open;
+    };
+    const row rows[] = {
+        {"show_message", [&] { show_message(line); }},
+        {"show_exception", [&] { show_exception(line); }},
+        {"confirm", [&] { confirm(line, QString::fromUtf8("取り込む"), "confirm_import"); }},
+        {"confirm_quit", [] { confirm_quit_without_saving(); }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QString text, label_family, button_family;
+        int pixel_size = 0, width = 0, alignment = 0;
+        QImage shown;
+        QPalette colours;
+        when_modal_as<QMessageBox>([&](QMessageBox* box) {
+            if (auto* label = child<QLabel>(box, "qt_msgbox_label")) {
+                text = label->text();
+                width = label->contentsRect().width();
+                alignment = label->alignment();
+                colours = label->palette();
+                label_family = QFontInfo(label->font()).family();
+                pixel_size = QFontInfo(label->font()).pixelSize();
+                shown = box->grab(label->geometry()).toImage();
+            }
+            button_family = QFontInfo(box->buttons().constFirst()->font()).family();
+            box->close();
+        });
+        r.open();
+        EXPECT_EQ(label_family.toStdString(), family.toStdString());
+        EXPECT_EQ(pixel_size, font.pixelSize());
+        EXPECT_EQ(button_family.toStdString(), family.toStdString());
+        ASSERT_FALSE(shown.isNull());
+        const QImage shown_ink = ink_of(shown), font_ink = ink_of(drawn_in(font, text, width, alignment, colours));
+        EXPECT_TRUE(shown_ink == font_ink)
+            << text.toStdString() << ": the box's ink is " << shown_ink.width() << "x" << shown_ink.height()
+            << ", the font's " << font_ink.width() << "x" << font_ink.height();
+    }
 }
 
 // "&" underlines the next character, "&&" shows one "&", "\n" is the only line break.
