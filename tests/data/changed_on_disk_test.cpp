@@ -325,8 +325,9 @@ TEST(ChangedOnDisk, HalfWrittenScheduleIsWaitedFor)
                 EXPECT_EQ(saved.set_aside, r.set_aside);
                 EXPECT_EQ(saved.removal_backup_name, QString("schedule.txt.bak"));
                 EXPECT_EQ(dir.read("schedule.txt.bak"), base); // the file as it was before
-                if (r.set_aside > 0)
+                if (r.set_aside > 0) {
                     EXPECT_EQ(dir.read(saved.backup_name.toUtf8().constData()), r.cut);
+                }
                 // What is left is what the file kept, whole lines only, and the program's entry.
                 const std::size_t whole = r.cut.rfind('\n') == std::string::npos ? 0 : r.cut.rfind('\n') + 1;
                 EXPECT_EQ(dir.read("schedule.txt"), r.cut.substr(0, whole) + ours);
