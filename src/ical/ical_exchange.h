@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ inline constexpr std::int64_t MAX_ICAL_BYTES = std::int64_t{32} << 20;
 // Recurring events are expanded this far before and after the current date.
 inline constexpr double RECURRENCE_DAYS_BEFORE = 365.0;
 inline constexpr double RECURRENCE_DAYS_AFTER = 2 * 365.0;
+// A file whose components nest deeper, or with a longer content line (its folded lines joined),
+// is refused before libical reads it: no calendar comes near either, and libical frees a deep
+// tree by recursion and joins a long line in time that grows with the square of its length.
+inline constexpr int MAX_ICAL_NESTING = 100;
+inline constexpr std::int64_t MAX_ICAL_LINE_BYTES = std::int64_t{1} << 20;
+// One recurring event is stepped through at most this many times from the start of the window
+// (from its first start when its rule has a COUNT), and a whole file at most MAX_FILE_STEPS
+// times; an event cut off by either is counted in cut_off.
+inline constexpr int MAX_RECURRENCE_STEPS = 200000;
+inline constexpr int MAX_FILE_STEPS = 1000000;
 
 // Every entry of the store as a VEVENT, in store order: a floating start (the book has no time
 // zones), the text decoded from the schedule file's character set as its summary, a UID that
@@ -37,14 +48,19 @@ struct ical_import_plan {
     int expanded = 0;                   // entries made from the occurrences of recurring events
     int duplicates = 0;                 // equal to an entry already in the book
     int out_of_range = 0;               // outside the years the book keeps
-    int over_capacity = 0;              // beyond the store's room
+    int over_capacity = 0;              // beyond the store's room; one for each series not expanded to its end
+                                        // because the file had given MAX_SCHEDULE entries
     int no_start = 0;                   // an event without a start
+    int impossible_date = 0;            // a start no calendar has: 30 February, month 13, hour 25, year 0
     int unknown_zone = 0;               // a time zone neither the file nor the system knows
+    int restless_zone = 0;              // a time zone of the file whose rules change more often than yearly
+    int cut_off = 0;                    // recurring events whose expansion reached MAX_RECURRENCE_STEPS
     int no_text = 0;                    // an empty summary
     int unrepresentable = 0;            // a character the schedule file cannot hold
     int skipped() const
     {
-        return duplicates + out_of_range + over_capacity + no_start + unknown_zone + no_text + unrepresentable;
+        return duplicates + out_of_range + over_capacity + no_start + impossible_date + unknown_zone + restless_zone
+            + cut_off + no_text + unrepresentable;
     }
 };
 
@@ -55,7 +71,9 @@ struct ical_read_result {
         too_large,  // over MAX_ICAL_BYTES, not read
         not_utf8,   // iCalendar is UTF-8; these bytes are not
         not_icalendar,
-        truncated, // the calendar does not end
+        truncated,     // a calendar does not end
+        too_deep,      // components nested deeper than MAX_ICAL_NESTING
+        line_too_long, // a content line over MAX_ICAL_LINE_BYTES
     } state
         = status::ok;
     QString error;
@@ -64,12 +82,23 @@ struct ical_read_result {
 
 // Reads the events of an iCalendar file as entries for a book holding book in charset: each at
 // its start in local time (times in UTC or in a time zone converted with the file's VTIMEZONE,
-// else the system's zone data; all-day events at 0:00), with the alarm flag from the file's
-// ALARM_PROPERTY, else 1 for an event with any alarm; the summary on one line as the day editor
-// makes it. Recurring events are expanded from RECURRENCE_DAYS_BEFORE before now to
-// RECURRENCE_DAYS_AFTER after it.
+// else the system's zone data, where a TZID such as "/vendor/2007_1/Europe/Berlin" names the zone
+// of its longest trailing part that is one; all-day events at 0:00), with the alarm flag from the
+// file's ALARM_PROPERTY, else 1 for an event with any alarm; the summary on one line as the day
+// editor makes it. Every calendar of the file is read; what follows the last one is not.
+// Recurring events (RRULE and RDATE, less EXDATE) are expanded from RECURRENCE_DAYS_BEFORE
+// before now to RECURRENCE_DAYS_AFTER after it, an event with a RECURRENCE-ID taking the place of
+// the occurrence it names (and of the later ones too with RANGE=THISANDFUTURE), or removing it
+// when cancelled. Once the file has given MAX_SCHEDULE entries, no further occurrences are
+// made: the rest of the series counts as over capacity, one for each.
+// Safe to call on any thread; it touches nothing but its arguments, libical and the system's
+// zone data.
 ical_read_result read_ical_file(const QString& path, const schedule_store& book, text_charset charset, TDateTime now);
 // The same for bytes already read.
 ical_read_result read_ical(std::string_view bytes, const schedule_store& book, text_charset charset, TDateTime now);
+
+// Tests of the window make read_ical_file take at least this long, to act on the window while a
+// file is being read; zero, the default, adds no wait.
+void set_minimum_read_time(std::chrono::milliseconds time);
 
 } // namespace davudor

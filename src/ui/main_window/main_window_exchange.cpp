@@ -5,6 +5,16 @@
 #include "toolkit.h"
 
 #include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace davudor {
 
@@ -23,13 +33,100 @@ QString skipped_text(const ical_import_plan& plan)
     add(plan.duplicates, "同じ予定がすでにあるもの %1 件");
     add(plan.out_of_range, "1800年から2200年の外のもの %1 件");
     add(plan.over_capacity, "予定表に入りきらないもの %1 件");
+    add(plan.cut_off, "繰り返しが多すぎて途中で打ち切ったもの %1 件");
     add(plan.no_start, "開始日時のないもの %1 件");
+    add(plan.impossible_date, "存在しない日時のもの %1 件");
     add(plan.unknown_zone, "わからないタイムゾーンのもの %1 件");
+    add(plan.restless_zone, "規則が細かすぎるタイムゾーンのもの %1 件");
     add(plan.no_text, "件名のないもの %1 件");
     add(plan.unrepresentable, "schedule.txt に保存できない文字を含むもの %1 件");
     if (parts.isEmpty())
         return {};
     return QString::fromUtf8("追加しないもの: ") + parts.join(QString::fromUtf8("、"));
+}
+
+// How long the window waits for a read before it shows its progress: most files are read in
+// milliseconds, and a dialog that flashes past for them tells nothing. No libical call runs on
+// this thread meanwhile; the wait only spares the flash.
+constexpr std::chrono::milliseconds PROGRESS_DELAY{250};
+
+// What a reading thread and the window share. The window names, under the lock, the dialog to
+// close when the read is done, and takes it back before the dialog goes: a read that was
+// cancelled then finds nothing to close and touches nothing of the window.
+struct background_read {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    ical_read_result result;
+    std::optional<QString> failure; // an exception's message, for the error display
+    QDialog* waiting = nullptr;
+};
+
+// Reads the iCalendar file at path for book on a thread of its own, behind a progress dialog
+// whose キャンセル abandons the read; nothing when the user cancelled. A libical call cannot be
+// interrupted, so a cancelled read runs on to its end and its result is dropped.
+std::optional<ical_read_result> read_in_background(QWidget* owner, const QString& path, const schedule_book& book,
+                                                   TDateTime now)
+{
+    auto shared = std::make_shared<background_read>();
+    // The thread is detached: cancelling leaves it to finish alone, and quitting does not wait for
+    // it. It owns copies of all it reads (the path, and the book's entries, which duplicates are
+    // counted against) and otherwise uses libical (whose zone cache is never freed), the C
+    // library's time functions and Qt's text conversions: no object of static storage that the
+    // program's end destroys. So the process may end while it runs, and the thread ends with it.
+    std::thread([shared, path = QString(path.constData(), path.size()), entries = book.entries(),
+                 charset = book.charset(), now] {
+        ical_read_result result;
+        std::optional<QString> failure;
+        try {
+            result = read_ical_file(path, entries, charset, now);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        shared->result = std::move(result);
+        shared->failure = std::move(failure);
+        shared->done = true;
+        if (shared->waiting)
+            QMetaObject::invokeMethod(shared->waiting, "accept", Qt::QueuedConnection);
+        shared->finished.notify_all();
+    }).detach();
+
+    std::unique_lock<std::mutex> hold(shared->lock);
+    if (!shared->finished.wait_for(hold, PROGRESS_DELAY, [&shared] { return shared->done; })) {
+        hold.unlock();
+        QProgressDialog progress(owner);
+        progress.setObjectName(QStringLiteral("import_progress"));
+        progress.setWindowTitle(application_title());
+        progress.setLabelText(QString::fromUtf8("%1 を読み込んでいます…").arg(QDir::toNativeSeparators(path)));
+        auto* cancel = new QPushButton(QString::fromUtf8("キャンセル"), &progress);
+        cancel->setObjectName(QStringLiteral("cancel_button"));
+        cancel->setAutoDefault(false);
+        progress.setCancelButton(cancel);
+        progress.setRange(0, 0); // no measure of how far: a busy bar
+        progress.setMinimumDuration(0);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        progress.setWindowModality(Qt::ApplicationModal);
+        hold.lock();
+        const bool running = !shared->done;
+        shared->waiting = running ? &progress : nullptr;
+        hold.unlock();
+        // The window's own timers run on meanwhile: an alarm that falls due is announced.
+        const int answer = running ? progress.exec() : QDialog::Accepted;
+        hold.lock();
+        shared->waiting = nullptr;
+        if (answer != QDialog::Accepted || !shared->done)
+            return std::nullopt;
+    }
+    ical_read_result result = std::move(shared->result);
+    const std::optional<QString> failure = std::move(shared->failure);
+    hold.unlock();
+    if (failure) {
+        show_exception(*failure);
+        return std::nullopt;
+    }
+    return result;
 }
 
 } // namespace
@@ -57,7 +154,10 @@ void main_window::import_calendar()
     if (path.isEmpty())
         return;
     const QString name = QDir::toNativeSeparators(path);
-    const ical_read_result read = read_ical_file(path, book_.entries(), book_.charset(), now());
+    const std::optional<ical_read_result> done = read_in_background(this, path, book_, now());
+    if (!done)
+        return; // cancelled: nothing is added
+    const ical_read_result& read = *done;
     switch (read.state) {
     case ical_read_result::status::ok: break;
     case ical_read_result::status::unreadable:
@@ -74,6 +174,12 @@ void main_window::import_calendar()
         return;
     case ical_read_result::status::truncated:
         show_message(QString::fromUtf8("%1 は途中で切れているため、読み込みません。").arg(name));
+        return;
+    case ical_read_result::status::too_deep:
+        show_message(QString::fromUtf8("%1 は入れ子が深すぎるため、読み込みません。").arg(name));
+        return;
+    case ical_read_result::status::line_too_long:
+        show_message(QString::fromUtf8("%1 には 1 MB を超える行があるため、読み込みません。").arg(name));
         return;
     }
     const ical_import_plan& plan = read.plan;

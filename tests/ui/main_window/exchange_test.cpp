@@ -1,23 +1,32 @@
 // Export and import on the tool page, as the user does them: the buttons, the file dialog, the
 // confirmation.
+#include "alarm_window.h"
 #include "ical_exchange.h"
 #include "main_window.h"
 
 #include "temp_folder.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
 using namespace davudor;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -51,6 +60,32 @@ void choose_file(const QString& path, std::function<void()> then = {})
             then();
         QTest::keyClick(name, Qt::Key_Return);
     });
+}
+
+// Runs act on the next modal window that is a T, once it is the active one, passing over others
+// meanwhile (a progress dialog before the question, the question under an alarm).
+template <typename T> void when_shown(std::function<void(T*)> act)
+{
+    auto* poll = new QTimer;
+    auto polls_left = std::make_shared<int>(6000); // 5 ms apart: half a minute
+    QObject::connect(poll, &QTimer::timeout, [poll, act, polls_left] {
+        if (T* shown = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(shown);
+        } else if (--*polls_left == 0) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " opened";
+        }
+    });
+    poll->start(5);
+}
+
+// answer_box for the message that follows a read: a progress dialog may stand before it.
+void answer_after_reading(seen_box& seen, const QString& button_text = QString())
+{
+    when_shown<QMessageBox>([&seen, button_text](QMessageBox*) { answer_box(seen, button_text); });
 }
 
 } // namespace
@@ -96,7 +131,7 @@ TEST(Exchange, ImportThroughTheButton)
     auto* import = child<QPushButton>(w.form.get(), "import_button");
 
     seen_box asked;
-    choose_file(file, [&asked] { answer_box(asked, u("キャンセル")); });
+    choose_file(file, [&asked] { answer_after_reading(asked, u("キャンセル")); });
     press(import);
     EXPECT_EQ(asked.object_name, u("confirm_import"));
     EXPECT_EQ(asked.text,
@@ -108,7 +143,7 @@ TEST(Exchange, ImportThroughTheButton)
     EXPECT_EQ(asked.buttons, (QStringList{u("キャンセル"), u("追加する")}));
     EXPECT_EQ(w.form->book().entries().schedule_count(), 1);
 
-    choose_file(file, [&asked] { answer_box(asked, u("追加する")); });
+    choose_file(file, [&asked] { answer_after_reading(asked, u("追加する")); });
     press(import);
     EXPECT_EQ(w.form->book().entries().schedule_count(), 7);
     EXPECT_EQ(w.dir.read("schedule.txt"),
@@ -135,6 +170,24 @@ TEST(Exchange, BadFiles)
     dir.write("nothing.ics",
               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:no start\r\nEND:VEVENT\r\n"
               "END:VCALENDAR\r\n");
+    std::string deep = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < MAX_ICAL_NESTING; ++i)
+        deep += "BEGIN:X-PART\r\n";
+    for (int i = 0; i < MAX_ICAL_NESTING; ++i)
+        deep += "END:X-PART\r\n";
+    dir.write("deep.ics", deep + "END:VCALENDAR\r\n");
+    dir.write("long.ics",
+              "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:"
+                  + std::string(MAX_ICAL_LINE_BYTES, 'x') + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    dir.write("february30.ics",
+              "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20270230T100000\r\nSUMMARY:no such day\r\n"
+              "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    dir.write("costly.ics",
+              "BEGIN:VCALENDAR\r\nBEGIN:VTIMEZONE\r\nTZID:Busy\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+              "RRULE:FREQ=MINUTELY\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+              "BEGIN:VEVENT\r\nDTSTART;TZID=Busy:20261220T100000\r\nSUMMARY:busy zone\r\nEND:VEVENT\r\n"
+              "BEGIN:VEVENT\r\nDTSTART:19700101T000000\r\nRRULE:FREQ=MINUTELY;COUNT=100000000\r\n"
+              "SUMMARY:every minute\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     struct row {
         const char* file;
         const char* message;
@@ -144,15 +197,99 @@ TEST(Exchange, BadFiles)
         {"cut.ics", "%1 は途中で切れているため、読み込みません。"},
         {"sjis.ics", "%1 の文字コードが UTF-8 ではないため、読み込みません。"},
         {"nothing.ics", "%1 には追加できる予定がありませんでした。\n追加しないもの: 開始日時のないもの 1 件"},
+        {"deep.ics", "%1 は入れ子が深すぎるため、読み込みません。"},
+        {"long.ics", "%1 には 1 MB を超える行があるため、読み込みません。"},
+        {"february30.ics", "%1 には追加できる予定がありませんでした。\n追加しないもの: 存在しない日時のもの 1 件"},
+        {"costly.ics",
+         "%1 には追加できる予定がありませんでした。\n追加しないもの: 繰り返しが多すぎて途中で打ち切ったもの 1 件、"
+         "規則が細かすぎるタイムゾーンのもの 1 件"},
     };
     w.ui->pages->setCurrentWidget(w.ui->tool_page);
     for (const row& r : rows) {
         SCOPED_TRACE(r.file);
         seen_box told;
-        choose_file(dir.file(r.file), [&told] { answer_box(told); });
+        choose_file(dir.file(r.file), [&told] { answer_after_reading(told); });
         press(child<QPushButton>(w.form.get(), "import_button"));
         EXPECT_EQ(told.text, u(r.message).arg(dir.file(r.file)));
         EXPECT_EQ(w.form->book().entries().schedule_count(), 1);
     }
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2026,12,16,18,0,Team sync\r\n");
+}
+
+// A read that takes its time shows its progress, and the window runs on behind it: the minute
+// timer's tick announces an alarm over the progress dialog, and the question comes once the
+// read is done.
+TEST(Exchange, AlarmAnnouncedWhileAFileIsRead)
+{
+    window_fixture w("S 1,2026,12,15,12,30,call the office\r\n", NOW);
+    set_minimum_read_time(5s);
+    const QString file = QStringLiteral(FIXTURES "/web_calendar.ics");
+    w.ui->pages->setCurrentWidget(w.ui->tool_page);
+    QString progress_text, cancel_text;
+    QStringList alarm_lines;
+    bool progress_under_alarm = false;
+    seen_box asked;
+    choose_file(file, [&] {
+        when_shown<QProgressDialog>([&](QProgressDialog* progress) {
+            progress_text = progress->labelText();
+            cancel_text = child<QPushButton>(progress, "cancel_button")->text();
+            when_shown<alarm_window>([&, progress](alarm_window* alarm) {
+                progress_under_alarm = progress->isVisible();
+                auto* list = child<QListWidget>(alarm, "entry_list");
+                for (int i = 0; i < list->count(); ++i)
+                    alarm_lines << list->item(i)->text();
+                answer_after_reading(asked, u("追加する"));
+                press(child<QPushButton>(alarm, "ok_button"));
+            });
+            w.clock = NOW + encode_time(0, 21, 0, 0);
+            QMetaObject::invokeMethod(w.ui->timer, "timeout");
+        });
+    });
+    press(child<QPushButton>(w.form.get(), "import_button"));
+    set_minimum_read_time(0ms);
+    EXPECT_EQ(progress_text, u("%1 を読み込んでいます…").arg(file));
+    EXPECT_EQ(cancel_text, u("キャンセル"));
+    EXPECT_TRUE(progress_under_alarm);
+    EXPECT_EQ(alarm_lines, QStringList{u("12:30 call the office")});
+    EXPECT_EQ(asked.object_name, u("confirm_import"));
+    EXPECT_EQ(w.form->book().entries().schedule_count(), 8);
+}
+
+// キャンセル during a read adds nothing and asks nothing, also when the read ends later; and the
+// window may close while an abandoned read still runs.
+TEST(Exchange, CancelAbandonsTheRead)
+{
+    window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", NOW);
+    set_minimum_read_time(1s);
+    const QString file = QStringLiteral(FIXTURES "/web_calendar.ics");
+    w.ui->pages->setCurrentWidget(w.ui->tool_page);
+    const auto import_and_cancel = [&] {
+        choose_file(file, [] {
+            when_shown<QProgressDialog>(
+                [](QProgressDialog* progress) { press(child<QPushButton>(progress, "cancel_button")); });
+        });
+        press(child<QPushButton>(w.form.get(), "import_button"));
+    };
+    import_and_cancel();
+    // Past the end of the abandoned read: no question came, nothing was added or saved.
+    QStringList opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    watch.start(5);
+    QTest::qWait(1500);
+    watch.stop();
+    EXPECT_EQ(opened, QStringList{});
+    EXPECT_EQ(w.form->book().entries().schedule_count(), 1);
+    EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2026,12,16,18,0,Team sync\r\n");
+
+    import_and_cancel();
+    w.ui.reset();
+    w.form.reset();
+    QTest::qWait(1500); // the read ends after its window has gone
+    set_minimum_read_time(0ms);
 }
