@@ -1,9 +1,11 @@
 #include "schedule_book.h"
 
 #include "date_formats.h"
+#include "typed_input.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace davudor {
 
@@ -79,14 +81,18 @@ void schedule_book::refill()
     month_cells partial;
     try {
         cells_ = fill_month(store_, shown_month_, !hide_times_, files_.schedule_charset(), &partial);
-    } catch (const conversion_error&) {
+    } catch (const conversion_error& e) {
         cells_ = partial; // December 9999: its day numbers, without entries
-        if (listener_)
-            listener_();
-        throw;
+        fill_failed_ = true;
+        fill_failure_message_ = QString::fromUtf8(e.what());
     }
     if (listener_)
         listener_();
+}
+
+bool schedule_book::take_fill_failure()
+{
+    return std::exchange(fill_failed_, false);
 }
 
 void schedule_book::show_month_of(TDateTime t)
@@ -113,64 +119,192 @@ void schedule_book::entries_changed(TDateTime now)
     refill();
 }
 
-day_entries schedule_book::entries_of_day(TDateTime day) const
+cell_opening schedule_book::open_cell(int col, int row)
 {
-    day_entries result{day, store_.first_at_or_after(day), {}};
-    for (int i = result.first_index; i < store_.schedule_count() && store_[i].date_time < day + 1.0; ++i)
-        result.lines << timed_line(store_[i], files_.schedule_charset());
-    return result;
+    cell_opening opening;
+    if (row < 1)
+        return opening;
+    const int k = cell_number({col, row});
+    const int day = day_of_cell(cells_.start_offset, cells_.month_days, k);
+    if (day == 0) {
+        move_months(k < cells_.start_offset ? -1 : 1);
+        opening.what = cell_opening::kind::moved;
+        return opening;
+    }
+    const date_parts month = decode_date(shown_month_);
+    if (store_.schedule_count() >= MAX_SCHEDULE || !year_can_hold_entries(month.year)) {
+        opening.what = cell_opening::kind::refused;
+        opening.why = store_.schedule_count() >= MAX_SCHEDULE ? cell_opening::refusal::store_full
+                                                               : cell_opening::refusal::year_not_kept;
+        return opening;
+    }
+    opening.what = cell_opening::kind::day;
+    opening.day = view_of_day(encode_date(month.year, month.month, day));
+    return opening;
+}
+
+day_view schedule_book::view_of_day(TDateTime day) const
+{
+    day_view view{day, {}, {}};
+    for (int i = store_.first_at_or_after(day); i < store_.schedule_count() && store_[i].date_time < day + 1.0; ++i) {
+        view.lines << timed_line(store_[i], files_.schedule_charset());
+        view.entries.push_back(store_[i]);
+    }
+    return view;
+}
+
+namespace {
+
+// The index of an entry with the item's key, or -1.
+int find_entry(const schedule_store& store, const schedule_item& item)
+{
+    for (int i = store.first_at_or_after(item.date_time);
+         i < store.schedule_count() && store[i].date_time == item.date_time; ++i)
+        if (store[i].alarm == item.alarm && store[i].text == item.text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int schedule_book::apply(const entry_change& change)
+{
+    int missing = 0;
+    for (const schedule_item& item : change.removed) {
+        const int i = find_entry(store_, item);
+        if (i < 0)
+            ++missing; // gone meanwhile: identical entries cannot be told apart, one less is one less
+        else
+            store_.remove_at(i);
+    }
+    for (const schedule_item& item : change.added)
+        if (store_.insert(item.text, item.alarm, item.date_time) != insert_result::done)
+            ++missing;
+    return missing;
 }
 
 insert_result schedule_book::add_entry(std::string_view text, std::int8_t alarm, TDateTime date_time, TDateTime now)
 {
     const insert_result result = store_.insert(text, alarm, date_time);
-    if (result == insert_result::done)
+    if (result == insert_result::done) {
+        history_.record({entry_change::kind::add, {schedule_item{date_time, alarm, std::string(text)}}, {}});
         entries_changed(now);
+    }
     return result;
 }
 
-void schedule_book::delete_entry(int index, TDateTime now)
+bool schedule_book::delete_from_day(const day_view& day, int line, TDateTime now)
 {
-    store_.remove_at(index);
+    if (line < 0 || line >= static_cast<int>(day.entries.size()))
+        return false;
+    const int i = find_entry(store_, day.entries[static_cast<std::size_t>(line)]);
+    if (i < 0)
+        return false;
+    history_.record({entry_change::kind::remove, {}, {store_[i]}});
+    store_.remove_at(i);
     entries_changed(now);
+    return true;
 }
 
-int schedule_book::delete_before(TDateTime cutoff, TDateTime now)
+bulk_delete_plan schedule_book::plan_delete_before(TDateTime cutoff, TDateTime now) const
 {
-    const int removed = store_.remove_before(cutoff);
-    if (removed > 0)
+    bulk_delete_plan plan;
+    plan.count = store_.first_at_or_after(cutoff);
+    if (plan.count > 0) {
+        plan.first = store_[0].date_time;
+        plan.last = store_[plan.count - 1].date_time;
+    }
+    plan.reaches_future = cutoff > now;
+    return plan;
+}
+
+QString schedule_book::keep_schedule_copy()
+{
+    return files_.keep_schedule_copy();
+}
+
+bulk_change schedule_book::delete_before(TDateTime cutoff, TDateTime now)
+{
+    bulk_change done;
+    const int count = store_.first_at_or_after(cutoff);
+    if (count == 0)
+        return done;
+    done.backup_name = keep_schedule_copy();
+    entry_change change{entry_change::kind::bulk_delete, {}, {}};
+    change.removed.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        change.removed.push_back(store_[i]);
+    done.count = store_.remove_before(cutoff);
+    history_.record(std::move(change));
+    entries_changed(now);
+    return done;
+}
+
+bulk_change schedule_book::add_entries(std::vector<schedule_item> items, TDateTime now)
+{
+    bulk_change done;
+    if (items.empty())
+        return done;
+    done.backup_name = keep_schedule_copy();
+    entry_change change{entry_change::kind::import, {}, {}};
+    for (schedule_item& item : items) {
+        if (store_.schedule_count() >= MAX_SCHEDULE)
+            break;
+        change.added.push_back(item);
+        store_.append(item.date_time, item.alarm, std::move(item.text));
+        ++done.count;
+    }
+    // A stable sort: the entries already there stay before the new ones of the same time.
+    store_.sort_by_time();
+    if (done.count > 0) {
+        history_.record(std::move(change));
         entries_changed(now);
-    return removed;
+    }
+    return done;
+}
+
+int schedule_book::put_back(const std::vector<schedule_item>& items, TDateTime now)
+{
+    entry_change change{entry_change::kind::put_back, items, {}};
+    const int missing = apply(change);
+    if (missing < static_cast<int>(items.size())) {
+        history_.record(std::move(change));
+        entries_changed(now);
+    }
+    return static_cast<int>(items.size()) - missing;
+}
+
+undo_outcome schedule_book::undo(TDateTime now)
+{
+    undo_outcome outcome;
+    const std::optional<entry_change> change = history_.take_undo();
+    if (!change)
+        return outcome;
+    const entry_change back = inverse(*change);
+    outcome = {true, change->what, static_cast<int>(back.added.size() + back.removed.size()), apply(back)};
+    outcome.applied -= outcome.missing;
+    entries_changed(now);
+    return outcome;
+}
+
+undo_outcome schedule_book::redo(TDateTime now)
+{
+    undo_outcome outcome;
+    const std::optional<entry_change> change = history_.take_redo();
+    if (!change)
+        return outcome;
+    outcome = {true, change->what, static_cast<int>(change->added.size() + change->removed.size()), apply(*change)};
+    outcome.applied -= outcome.missing;
+    entries_changed(now);
+    return outcome;
 }
 
 save_result schedule_book::save(const QString& memo_text, TDateTime now)
 {
     save_result result = files_.save_data(store_, memo_text);
-    if (result.merged) {
-        try {
-            entries_changed(now);
-        } catch (const conversion_error&) {
-            // December 9999 on show: its cells are what they can be, and what the save did
-            // must still reach the windows.
-        }
-    }
-    return result;
-}
-
-int schedule_book::add_entries(std::vector<schedule_item> items, TDateTime now)
-{
-    int added = 0;
-    for (schedule_item& item : items) {
-        if (store_.schedule_count() >= MAX_SCHEDULE)
-            break;
-        store_.append(item.date_time, item.alarm, std::move(item.text));
-        ++added;
-    }
-    // A stable sort: the entries already there stay before the new ones of the same time.
-    store_.sort_by_time();
-    if (added > 0)
+    if (result.merged)
         entries_changed(now);
-    return added;
+    return result;
 }
 
 std::optional<announcement> schedule_book::tick(TDateTime now)

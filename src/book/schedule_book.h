@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alarm_cursor.h"
+#include "change_history.h"
 #include "data_files.h"
 #include "month_cells.h"
 #include "schedule_store.h"
@@ -23,11 +24,46 @@ struct announcement {
     QStringList lines; // "9:05 meeting", one per entry due; "2001/1/25 0:01 call" when they span days
 };
 
-// What is left on screen for a day the user opens: the day, and its entries in store order.
-struct day_entries {
-    TDateTime day;     // 00:00 of the day
-    int first_index;   // the store index of the first line
-    QStringList lines; // "9:05 meeting"
+// A day the user opened: its entries as the day editor lists them, and the entry of each line.
+struct day_view {
+    TDateTime day = 0.0;                // 00:00 of the day
+    QStringList lines;                  // "9:05 meeting", in time order
+    std::vector<schedule_item> entries; // the entry each line stands for
+};
+
+// What double-clicking a cell of the month grid comes to.
+struct cell_opening {
+    enum class kind {
+        nothing, // a heading
+        moved,   // a cell before or after the month: the month before or after is on show now
+        refused, // the day cannot take an entry: why says so
+        day,     // the day is open: day holds it
+    } what
+        = kind::nothing;
+    enum class refusal { store_full, year_not_kept } why = refusal::store_full;
+    day_view day;
+};
+
+// What a bulk delete before a day would remove.
+struct bulk_delete_plan {
+    int count = 0;
+    TDateTime first = 0.0, last = 0.0; // the first and last of them
+    bool reaches_future = false;       // the day lies after today: entries still to come go too
+};
+
+// What a change of many entries at once did: how many, and where the schedule file as it was
+// before is kept (empty when there was no file or no copy could be made).
+struct bulk_change {
+    int count = 0;
+    QString backup_name;
+};
+
+// What taking back or making again a change did.
+struct undo_outcome {
+    bool done = false;                              // there was a change to take back or make again
+    entry_change::kind what = entry_change::kind::add;
+    int applied = 0; // entries added or removed
+    int missing = 0; // entries to remove that were no longer in the book, or that found no room
 };
 
 class schedule_book {
@@ -71,20 +107,46 @@ public:
     bool alarm_pending() const { return alarm_cursor_ != -1 && alarm_cursor_ < store_.schedule_count(); }
 
     // Navigation. A step beyond the years 1..9999 throws conversion_error and changes nothing;
-    // December 9999 is shown with its day numbers, then throws (it has no following month).
+    // December 9999 is shown with its day numbers (see take_fill_failure).
     void show_month_of(TDateTime t);
     void move_months(int months);
     void set_hide_times(bool hide);
 
-    // Editing. Each change recomputes the pending alarm and the cells.
-    day_entries entries_of_day(TDateTime day) const;
+    // Double-clicking a cell of the grid: a heading does nothing; a cell outside the month moves
+    // to the month before or after; a day of the month is opened unless the store is full or the
+    // file does not keep its year.
+    cell_opening open_cell(int col, int row);
+    // The day's entries, as the day editor lists them.
+    day_view view_of_day(TDateTime day) const;
+
+    // The user's changes. Each is a change that can be undone, recomputes the pending alarm and
+    // the cells, and leaves the saving to the caller.
     insert_result add_entry(std::string_view text, std::int8_t alarm, TDateTime date_time, TDateTime now);
-    void delete_entry(int index, TDateTime now);
+    // Deletes the entry of a line of the day view (one with its key, when the book changed
+    // since the view was made); false when there is no such entry any more.
+    bool delete_from_day(const day_view& day, int line, TDateTime now);
+    bulk_delete_plan plan_delete_before(TDateTime cutoff, TDateTime now) const;
+    // Removes every entry before 00:00 of the cutoff day, after keeping the schedule file as it
+    // was in a numbered backup.
+    bulk_change delete_before(TDateTime cutoff, TDateTime now);
     // Adds entries made elsewhere (an import), each after the entries of the same time already
-    // there and in the order given; as many as there is room for. How many were added.
-    int add_entries(std::vector<schedule_item> items, TDateTime now);
-    // Removes every entry before 00:00 of the cutoff day; how many went.
-    int delete_before(TDateTime cutoff, TDateTime now);
+    // there and in the order given, as many as there is room for, after keeping the schedule file
+    // as it was in a numbered backup.
+    bulk_change add_entries(std::vector<schedule_item> items, TDateTime now);
+    // Entries removed elsewhere, put back as the user's own change; how many found room.
+    int put_back(const std::vector<schedule_item>& items, TDateTime now);
+
+    // Takes back the last change, or makes the last one taken back again, by applying it to the
+    // book as it is now: entries merged from the file meanwhile stay.
+    undo_outcome undo(TDateTime now);
+    undo_outcome redo(TDateTime now);
+    const entry_change* next_undo() const { return history_.next_undo(); }
+    const entry_change* next_redo() const { return history_.next_redo(); }
+
+    // True once after a month on show could not be filled whole (December 9999, which has no
+    // following month): its cells hold the day numbers, and the windows say why.
+    bool take_fill_failure();
+    QString fill_failure_message() const { return fill_failure_message_; }
 
     // One alarm check at now: what to announce, if anything. An entry announced once is not
     // announced again during this run.
@@ -98,6 +160,10 @@ public:
 private:
     void entries_changed(TDateTime now);
     void refill();
+    // Applies a change to the store: what it removed goes (one entry of each key), what it added
+    // comes; how many entries could not be removed or found no room.
+    int apply(const entry_change& change);
+    QString keep_schedule_copy();
 
     schedule_store store_;
     data_files files_;
@@ -107,6 +173,9 @@ private:
     int alarm_cursor_ = -1;
     TDateTime alarms_checked_ = 0.0;
     announced_entries announced_;
+    change_history history_;
+    bool fill_failed_ = false;
+    QString fill_failure_message_;
     std::function<void()> listener_;
 };
 

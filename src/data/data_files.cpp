@@ -577,6 +577,15 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
     }
 }
 
+QString data_files::keep_schedule_copy() const
+{
+    const read_outcome file = read_whole_file(path(SCHEDULE_FILE));
+    if (file.state != read_outcome::status::ok || file.bytes.empty())
+        return {};
+    QString error;
+    return keep_backup(file.bytes, error);
+}
+
 std::vector<settings_line> data_files::read_settings() const
 {
     const read_outcome file = read_whole_file(path(SETTINGS_FILE));

@@ -131,6 +131,10 @@ public:
     // is looked at too: a change made after the check is merged as well.
     save_result save_data(schedule_store& store, const QString& memo_text);
 
+    // Keeps the schedule file as it is now in a numbered backup, before a change of many entries;
+    // the backup's name, or empty when there is no file or no copy could be made.
+    QString keep_schedule_copy() const;
+
     // The settings file's lines in file order; nothing when it cannot be read.
     std::vector<settings_line> read_settings() const;
     // Replaces the settings file; a file that cannot be written is left as it is, silently.

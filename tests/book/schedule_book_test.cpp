@@ -76,9 +76,13 @@ TEST(ScheduleBook, Navigation)
     EXPECT_EQ(b.book.cells().caption, u("0001年 1月"));
 
     b.book.show_month_of(encode_date(9999, 11, 1));
+    EXPECT_FALSE(b.book.take_fill_failure());
     const int before = b.redraws;
-    EXPECT_THROW(b.book.move_months(1), conversion_error);
-    EXPECT_EQ(b.redraws, before + 1); // the window still shows December's days
+    b.book.move_months(1); // filling never throws: December 9999 has no following month
+    EXPECT_EQ(b.redraws, before + 1); // the window shows December's days
+    EXPECT_TRUE(b.book.take_fill_failure());
+    EXPECT_FALSE(b.book.take_fill_failure()); // said once
+    EXPECT_EQ(b.book.fill_failure_message(), u("日付に変換できない値が渡されました"));
     EXPECT_EQ(b.book.cells().caption, u("9999年 12月"));
     EXPECT_EQ(b.book.cells().month_days, 31);
     EXPECT_EQ(b.cell_of(31), u("31"));
@@ -102,15 +106,15 @@ TEST(ScheduleBook, EditsRecomputeTheAlarmAndCells)
     EXPECT_EQ(b.book.add_entry("", 1, at(11, 30), at(11, 0)), insert_result::no_text);
     EXPECT_EQ(b.redraws, before);
 
-    const day_entries day = b.book.entries_of_day(DAY);
-    EXPECT_EQ(day.first_index, 0);
+    const day_view day = b.book.view_of_day(DAY);
     EXPECT_EQ(day.lines, (QStringList{u("11:30 alarm"), u("12:00 plain")}));
-    b.book.delete_entry(day.first_index, at(11, 0));
+    EXPECT_TRUE(b.book.delete_from_day(day, 0, at(11, 0)));
     EXPECT_EQ(b.book.alarm_cursor(), -1);
     EXPECT_EQ(b.cell_of(24), u("24\n 12:00 plain"));
+    EXPECT_FALSE(b.book.delete_from_day(day, 0, at(11, 0))); // already gone
 
-    EXPECT_EQ(b.book.delete_before(DAY, at(11, 0)), 0);
-    EXPECT_EQ(b.book.delete_before(DAY + 1, at(11, 0)), 1);
+    EXPECT_EQ(b.book.delete_before(DAY, at(11, 0)).count, 0);
+    EXPECT_EQ(b.book.delete_before(DAY + 1, at(11, 0)).count, 1);
     EXPECT_EQ(b.cell_of(24), u("24"));
 }
 
@@ -218,7 +222,7 @@ TEST(ScheduleBook, RestartAfterAnAnnouncement)
 TEST(ScheduleBook, SaveAndSettings)
 {
     open_book b(TWO_ENTRIES);
-    b.book.delete_entry(1, at(9, 0));
+    EXPECT_TRUE(b.book.delete_from_day(b.book.view_of_day(DAY), 1, at(9, 0)));
     EXPECT_TRUE(b.book.save(u("memo"), at(9, 0)).ok());
     EXPECT_EQ(b.dir.read("schedule.txt"), "S 1,2001,1,24,9,5,meeting\r\n");
     EXPECT_EQ(b.dir.read("memo.txt"), "memo");

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "alarm_window.h"
+#include "book_messages.h"
 #include "glyphs.h"
 #include "main_layout.h"
 #include "outer_size.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -161,6 +163,14 @@ void main_window::build_controls()
     import_button_ = new QPushButton(QString::fromUtf8("iCalendar を読み込む…"), tool_page_);
     import_button_->setObjectName(QStringLiteral("import_button"));
     import_button_->setGeometry(8, 132, 173, 25);
+    undo_button_ = new QPushButton(undo_caption(nullptr), tool_page_);
+    undo_button_->setObjectName(QStringLiteral("undo_button"));
+    undo_button_->setGeometry(8, 168, 173, 25);
+    undo_button_->setEnabled(false);
+    redo_button_ = new QPushButton(redo_caption(nullptr), tool_page_);
+    redo_button_->setObjectName(QStringLiteral("redo_button"));
+    redo_button_->setGeometry(8, 204, 173, 25);
+    redo_button_->setEnabled(false);
 
     // On the form itself, beside the tabs at the bottom.
     hide_times_box_ = new QCheckBox(QString::fromUtf8("時刻非表示"), this);
@@ -175,33 +185,48 @@ void main_window::build_controls()
     save_retry_timer_->setObjectName(QStringLiteral("save_retry_timer"));
     save_retry_timer_->setSingleShot(true);
 
-    auto handle = [this](void (main_window::*handler)()) {
-        return [this, handler] { run_handler([this, handler] { (this->*handler)(); }); };
+    auto handler = [this](void (main_window::*body)()) {
+        return [this, body] { handle([this, body] { (this->*body)(); }); };
     };
-    connect(hide_times_box_, &QCheckBox::stateChanged, this, handle(&main_window::hide_times_toggled));
-    connect(this_month_button_, &QPushButton::clicked, this, handle(&main_window::show_current_month));
-    connect(previous_year_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(-12); }); });
-    connect(previous_month_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(-1); }); });
-    connect(next_month_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(1); }); });
-    connect(next_year_button_, &QToolButton::clicked, this, [this] { run_handler([this] { move_months(12); }); });
-    connect(save_button_, &QPushButton::clicked, this, [this] { save(); });
+    connect(hide_times_box_, &QCheckBox::stateChanged, this, handler(&main_window::hide_times_toggled));
+    connect(this_month_button_, &QPushButton::clicked, this, handler(&main_window::show_current_month));
+    connect(previous_year_button_, &QToolButton::clicked, this, [this] { handle([this] { move_months(-12); }); });
+    connect(previous_month_button_, &QToolButton::clicked, this, [this] { handle([this] { move_months(-1); }); });
+    connect(next_month_button_, &QToolButton::clicked, this, [this] { handle([this] { move_months(1); }); });
+    connect(next_year_button_, &QToolButton::clicked, this, [this] { handle([this] { move_months(12); }); });
+    connect(save_button_, &QPushButton::clicked, this, [this] { handle([this] { save(); }); });
     connect(month_grid_, &string_grid::cell_double_clicked, this,
-            [this](int col, int row) { run_handler([this, col, row] { open_day(col, row); }); });
-    connect(bulk_delete_button_, &QPushButton::clicked, this, handle(&main_window::open_bulk_delete));
+            [this](int col, int row) { handle([this, col, row] { open_day(col, row); }); });
+    connect(bulk_delete_button_, &QPushButton::clicked, this, handler(&main_window::open_bulk_delete));
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
         if (pages_->currentWidget() == memo_page_)
             show_memo();
     });
-    connect(export_button_, &QPushButton::clicked, this, handle(&main_window::export_calendar));
-    connect(import_button_, &QPushButton::clicked, this, handle(&main_window::import_calendar));
-    connect(alarm_timer_, &QTimer::timeout, this, handle(&main_window::check_alarm));
+    connect(export_button_, &QPushButton::clicked, this, handler(&main_window::export_calendar));
+    connect(import_button_, &QPushButton::clicked, this, handler(&main_window::import_calendar));
+    connect(undo_button_, &QPushButton::clicked, this, handler(&main_window::undo_change));
+    connect(redo_button_, &QPushButton::clicked, this, handler(&main_window::redo_change));
+    // Whatever page is shown; while the memo has the focus they undo and redo its typing.
+    const auto key = [this](QKeySequence keys, void (QPlainTextEdit::*in_memo)(), void (main_window::*in_book)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, in_memo, in_book] {
+            if (memo_edit_->hasFocus())
+                (memo_edit_->*in_memo)();
+            else
+                handle([this, in_book] { (this->*in_book)(); });
+        });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_Z), &QPlainTextEdit::undo, &main_window::undo_change);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &QPlainTextEdit::redo, &main_window::redo_change);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Y), &QPlainTextEdit::redo, &main_window::redo_change);
+    connect(alarm_timer_, &QTimer::timeout, this, handler(&main_window::check_alarm));
     connect(save_retry_timer_, &QTimer::timeout, this, [this] {
         // Not under a dialog: the day editor's lines must stay those of the book it opened on.
         if (QApplication::activeModalWidget()) {
             save_retry_timer_->start(250);
             return;
         }
-        run_handler([this] { save(); });
+        handle([this] { save(); });
     });
 
     for (QWidget* page : {calendar_page_, tool_page_, memo_page_})
@@ -209,9 +234,16 @@ void main_window::build_controls()
     pages_->setFocus();
 }
 
+void main_window::handle(const std::function<void()>& body)
+{
+    run_handler(body);
+    if (book_.take_fill_failure())
+        show_exception(book_.fill_failure_message());
+}
+
 void main_window::start_up()
 {
-    run_handler([this] {
+    handle([this] {
         alarm_timer_->stop();
         const std::optional<TDateTime> alarms_checked = apply_settings();
         const load_report report = book_.open(now());
@@ -223,7 +255,7 @@ void main_window::start_up()
         if (std::optional<announcement> missed = book_.missed_alarms(alarms_checked, now())) {
             // Once the main window is on screen, so the alarm window has something to stand over.
             QTimer::singleShot(0, this,
-                               [this, missed = std::move(*missed)] { run_handler([&] { announce(missed); }); });
+                               [this, missed = std::move(*missed)] { handle([&] { announce(missed); }); });
         } else {
             alarm_timer_->start();
         }
@@ -331,7 +363,7 @@ void main_window::tell_about_changes_on_disk(const save_result& r)
                 .arg(r.removal_backup_name),
             QString::fromUtf8("元に戻す"), "removed_elsewhere", QString::fromUtf8("このままにする"));
         if (put_back)
-            change_entries([&] { book_.add_entries(removed, now()); });
+            change_entries([&] { book_.put_back(removed, now()); });
     }
     if (r.memo_before) {
         const QString before = *r.memo_before;
@@ -360,6 +392,26 @@ void main_window::show_book()
         const grid_cell cell = grid_cell_of(k);
         month_grid_->set_cell(cell.col, cell.row, cells.text[static_cast<std::size_t>(k)]);
     }
+    undo_button_->setText(undo_caption(book_.next_undo()));
+    undo_button_->setEnabled(book_.next_undo() != nullptr);
+    redo_button_->setText(redo_caption(book_.next_redo()));
+    redo_button_->setEnabled(book_.next_redo() != nullptr);
+}
+
+void main_window::undo_change()
+{
+    undo_outcome outcome;
+    change_entries([&] { outcome = book_.undo(now()); });
+    if (const QString shortfall = undo_shortfall(outcome, false); !shortfall.isEmpty())
+        show_message(shortfall);
+}
+
+void main_window::redo_change()
+{
+    undo_outcome outcome;
+    change_entries([&] { outcome = book_.redo(now()); });
+    if (const QString shortfall = undo_shortfall(outcome, true); !shortfall.isEmpty())
+        show_message(shortfall);
 }
 
 void main_window::paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state)
@@ -424,13 +476,7 @@ void main_window::change_entries(const std::function<void()>& change)
 {
     alarm_timer_->stop();
     const auto restart = qScopeGuard([this] { alarm_timer_->start(); });
-    try {
-        change();
-    } catch (const conversion_error&) {
-        // The change is made; only the month on show (December 9999) could not be filled.
-        save();
-        throw;
-    }
+    change();
     save();
 }
 

@@ -69,7 +69,10 @@ private:
     // What a save found changed on disk: lines set aside, the memo taken from the file or kept
     // beside it.
     void tell_about_changes_on_disk(const save_result& r);
-    void show_book(); // redraws the caption and the cells from the book
+    void show_book(); // redraws the caption, the cells and the undo buttons from the book
+    // Runs a handler's body as run_handler does; a month that could not be filled meanwhile is
+    // said in the same error display.
+    void handle(const std::function<void()>& body);
     void paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state);
     void lay_out();
 
@@ -81,6 +84,8 @@ private:
     void show_current_month();
     void move_months(int months);
     void hide_times_toggled();
+    void undo_change();
+    void redo_change();
 
     // Every change of the entries: the alarm timer stops around it (starting again begins a fresh
     // minute), the book recomputes the pending alarm and its cells, the window redraws, and the
@@ -120,6 +125,8 @@ private:
     QPushButton* bulk_delete_button_;
     QPushButton* export_button_;
     QPushButton* import_button_;
+    QPushButton* undo_button_;
+    QPushButton* redo_button_;
     QCheckBox* hide_times_box_;
     QTimer* alarm_timer_;
     QTimer* save_retry_timer_; // a save waiting for another program to finish writing a file

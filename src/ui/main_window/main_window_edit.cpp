@@ -1,6 +1,7 @@
 // The main window's editing handlers: the day editor on a double-click and the bulk delete.
 #include "main_window.h"
 
+#include "book_messages.h"
 #include "bulk_delete_dialog.h"
 #include "date_formats.h"
 #include "day_editor.h"
@@ -33,24 +34,19 @@ QString unrepresentable_message(char32_t c)
 
 void main_window::open_day(int col, int row)
 {
-    if (row == 0)
+    const cell_opening opening = book_.open_cell(col, row);
+    switch (opening.what) {
+    case cell_opening::kind::nothing:
+    case cell_opening::kind::moved: return;
+    case cell_opening::kind::refused:
+        if (opening.why == cell_opening::refusal::store_full)
+            show_error(message_kind::store_full);
+        else
+            show_message(years_message());
         return;
-    const month_cells& cells = book_.cells();
-    const int day = day_of_cell(cells.start_offset, cells.month_days, cell_number({col, row}));
-    if (day == 0) {
-        move_months(cell_number({col, row}) < cells.start_offset ? -1 : 1);
-        return;
+    case cell_opening::kind::day: break;
     }
-    if (book_.entries().schedule_count() >= MAX_SCHEDULE) {
-        show_error(message_kind::store_full);
-        return;
-    }
-    const date_parts month = decode_date(book_.shown_month());
-    if (!year_can_hold_entries(month.year)) {
-        show_message(years_message());
-        return;
-    }
-    const day_entries shown = book_.entries_of_day(encode_date(month.year, month.month, day));
+    const day_view& shown = opening.day;
     const text_charset charset = book_.charset();
     day_editor editor(this, QString::fromUtf8(day_caption(shown.day)), shown.lines,
                       [charset](const day_editor_answer& typed) {
@@ -80,7 +76,7 @@ void main_window::open_day(int col, int row)
             }
         });
     } else if (answer->row >= 0) {
-        change_entries([&] { book_.delete_entry(shown.first_index + answer->row, now()); });
+        change_entries([&] { book_.delete_from_day(shown, answer->row, now()); });
     }
 }
 
@@ -101,9 +97,12 @@ void main_window::open_bulk_delete()
         } else {
             const TDateTime day
                 = encode_date(cutoff->year, cutoff->month, cutoff->day); // no such day: the handler ends here
-            if (book_.entries().first_at_or_after(day) > 0) {
-                change_entries([&] { book_.delete_before(day, now()); });
-                return; // saved with the change
+            const bulk_delete_plan plan = book_.plan_delete_before(day, now());
+            if (plan.count > 0) {
+                if (confirm(bulk_delete_question(plan), QString::fromUtf8("削除する"), "confirm_bulk_delete")) {
+                    change_entries([&] { book_.delete_before(day, now()); });
+                    return; // saved with the change
+                }
             }
         }
     }

@@ -65,6 +65,20 @@ std::function<void(bulk_delete_dialog*)> delete_before(const char* y, const char
     };
 }
 
+// Types the date, presses 削除, and answers the question that follows with answer.
+std::function<void(bulk_delete_dialog*)> delete_before_asked(const char* y, const char* m, const char* d,
+                                                             seen_box& question, const char* answer = "削除する",
+                                                             std::function<void()> then = {})
+{
+    return [=, &question](bulk_delete_dialog* dialog) {
+        type_into(child<QLineEdit>(dialog, "year_edit"), u(y));
+        type_into(child<QLineEdit>(dialog, "month_edit"), u(m));
+        type_into(child<QLineEdit>(dialog, "day_edit"), u(d));
+        answer_box(question, u(answer), then);
+        press(child<QPushButton>(dialog, "delete_button"));
+    };
+}
+
 } // namespace
 
 // The dialog: its texts, its place relative to the main window, the proposal three months back.
@@ -113,8 +127,10 @@ TEST(BulkDelete, CutoffIsMidnightOfTheDay)
 {
     bulk_window w;
     seen_dialog seen;
-    in_bulk_delete(seen, delete_before("2001", "1", "24"));
+    seen_box question;
+    in_bulk_delete(seen, delete_before_asked("2001", "1", "24", question));
     press(w.ui->bulk_delete_button);
+    EXPECT_EQ(question.object_name, u("confirm_bulk_delete"));
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n");
     EXPECT_EQ(w.form->book().alarm_cursor(), 1);
     EXPECT_TRUE(w.ui->timer->isActive());
@@ -189,7 +205,8 @@ TEST(BulkDelete, RemovingEverything)
 {
     bulk_window w;
     seen_dialog seen;
-    in_bulk_delete(seen, delete_before("2002", "1", "1"));
+    seen_box question;
+    in_bulk_delete(seen, delete_before_asked("2002", "1", "1", question));
     press(w.ui->bulk_delete_button);
     EXPECT_EQ(w.dir.read("schedule.txt"), "");
     EXPECT_EQ(w.form->book().alarm_cursor(), -1);
@@ -210,14 +227,9 @@ TEST(BulkDelete, WhileDecember9999IsShown)
     QFile::remove(w.dir.file("schedule.txt"));
 
     seen_dialog seen;
-    in_bulk_delete(seen, [&error](bulk_delete_dialog* dialog) {
-        type_into(child<QLineEdit>(dialog, "year_edit"), u("2001"));
-        type_into(child<QLineEdit>(dialog, "month_edit"), u("1"));
-        type_into(child<QLineEdit>(dialog, "day_edit"), u("24"));
-        error = {};
-        answer_box(error);
-        press(child<QPushButton>(dialog, "delete_button"));
-    });
+    seen_box question;
+    error = {};
+    in_bulk_delete(seen, delete_before_asked("2001", "1", "24", question, "削除する", [&error] { answer_box(error); }));
     press(w.ui->bulk_delete_button);
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(error.object_name, u("error_display"));
@@ -231,7 +243,48 @@ TEST(BulkDelete, FullWidthDigits)
 {
     bulk_window w;
     seen_dialog seen;
-    in_bulk_delete(seen, delete_before("２００１", "１", "２４"));
+    seen_box question;
+    in_bulk_delete(seen, delete_before_asked("２００１", "１", "２４", question));
     press(w.ui->bulk_delete_button);
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n");
+}
+
+// Before it deletes, the bulk delete says how many entries go and the dates of the first and the
+// last, and warns when the day lies after today. キャンセル deletes nothing; 削除する deletes, after
+// the schedule file as it was is kept in a numbered backup.
+TEST(BulkDelete, AsksFirst)
+{
+    const std::string many = "S 0,2000,12,31,9,0,old\r\n" + THREE_ENTRIES;
+    struct row {
+        const char *y, *m, *d, *answer;
+        const char* question;
+        std::string after;
+    };
+    const row rows[] = {
+        {"2001", "1", "24", "キャンセル",
+         "2000年12月31日から2001年1月23日までの 2 件の予定を削除します。\n削除してよろしいですか?", many},
+        {"2001", "1", "24", "削除する",
+         "2000年12月31日から2001年1月23日までの 2 件の予定を削除します。\n削除してよろしいですか?",
+         "S 0,2001,1,24,0,0,midnight of the 24th\r\nS 1,2001,2,1,9,0,february\r\n"},
+        {"2001", "3", "1", "削除する", // today is 24 January 2001
+         "2000年12月31日から2001年2月1日までの 4 件の予定を削除します。\n"
+         "指定した日は今日より後なので、これから先の予定も削除されます。\n削除してよろしいですか?",
+         ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.y) + "-" + r.m + "-" + r.d + " " + r.answer);
+        bulk_window w(many);
+        w.dir.write("schedule.txt", many);
+        seen_dialog seen;
+        seen_box question;
+        in_bulk_delete(seen, delete_before_asked(r.y, r.m, r.d, question, r.answer));
+        press(w.ui->bulk_delete_button);
+        EXPECT_EQ(question.object_name, u("confirm_bulk_delete"));
+        EXPECT_EQ(question.text, u(r.question));
+        EXPECT_EQ(question.buttons.size(), 2);
+        EXPECT_TRUE(question.buttons.contains(u("削除する")) && question.buttons.contains(u("キャンセル")));
+        EXPECT_EQ(w.dir.read("schedule.txt"), r.after);
+        const bool deleted = std::string(r.answer) == "削除する";
+        EXPECT_EQ(w.dir.read("schedule.txt.bak"), deleted ? std::optional(many) : std::nullopt);
+    }
 }
