@@ -273,3 +273,118 @@ TEST(ScheduleBook, NoMissedAlarms)
     EXPECT_FALSE(b.book.missed_alarms(at(9, 0) + 2.0, at(9, 0)).has_value());
     EXPECT_DOUBLE_EQ(b.book.alarms_checked(), at(9, 0) - ALARM_MARGIN);
 }
+
+// Every change of the user's can be taken back and made again, applied by key to the book as it
+// is then: each kind of change, undone and redone, with the file after each step.
+TEST(ScheduleBook, UndoAndRedo)
+{
+    const std::string base = "S 0,2000,12,31,9,0,old\r\n" + TWO_ENTRIES;
+    struct row {
+        const char* what;
+        std::function<void(schedule_book&)> change;
+        entry_change::kind kind;
+        std::string changed; // the file after the change (and after redo)
+    };
+    const row rows[] = {
+        {"add", [](schedule_book& b) { b.add_entry("lunch", 0, at(12, 0), at(8, 0)); }, entry_change::kind::add,
+         "S 0,2000,12,31,9,0,old\r\nS 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,12,0,lunch\r\n"
+         "S 0,2001,1,24,13,30,dentist\r\n"},
+        {"delete", [](schedule_book& b) { b.delete_from_day(b.view_of_day(DAY), 0, at(8, 0)); },
+         entry_change::kind::remove, "S 0,2000,12,31,9,0,old\r\nS 0,2001,1,24,13,30,dentist\r\n"},
+        {"bulk delete", [](schedule_book& b) { b.delete_before(DAY + 1, at(8, 0)); }, entry_change::kind::bulk_delete,
+         ""},
+        {"import",
+         [](schedule_book& b) {
+             b.add_entries({{at(7, 0), 0, "imported"}, {DAY + 2, 1, "another"}}, at(8, 0));
+         },
+         entry_change::kind::import,
+         "S 0,2000,12,31,9,0,old\r\nS 0,2001,1,24,7,0,imported\r\nS 1,2001,1,24,9,5,meeting\r\n"
+         "S 0,2001,1,24,13,30,dentist\r\nS 1,2001,1,26,0,0,another\r\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        open_book b(base, at(8, 0));
+        EXPECT_EQ(b.book.next_undo(), nullptr);
+        EXPECT_FALSE(b.book.undo(at(8, 0)).done); // nothing yet
+        r.change(b.book);
+        ASSERT_NE(b.book.next_undo(), nullptr);
+        EXPECT_EQ(b.book.next_undo()->what, r.kind);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"), r.changed);
+
+        const undo_outcome undone = b.book.undo(at(8, 0));
+        EXPECT_TRUE(undone.done);
+        EXPECT_EQ(undone.what, r.kind);
+        EXPECT_EQ(undone.missing, 0);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"), base);
+        EXPECT_EQ(b.book.next_undo(), nullptr);
+        ASSERT_NE(b.book.next_redo(), nullptr);
+        EXPECT_FALSE(b.book.undo(at(8, 0)).done); // past the first change
+
+        EXPECT_TRUE(b.book.redo(at(8, 0)).done);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"), r.changed);
+        EXPECT_EQ(b.book.next_redo(), nullptr);
+
+        // A new change drops what could be made again.
+        b.book.undo(at(8, 0));
+        b.book.add_entry("new", 0, DAY + 3, at(8, 0));
+        EXPECT_EQ(b.book.next_redo(), nullptr);
+        EXPECT_EQ(b.book.next_undo()->what, entry_change::kind::add);
+    }
+}
+
+// Undo works on the book as it is: an entry merged from the file after the change stays through
+// undo and redo; an undo whose entry another program removed meanwhile says so; the book's own
+// merge is never on the undo stack.
+TEST(ScheduleBook, UndoAfterChangesFromElsewhere)
+{
+    {
+        open_book b(TWO_ENTRIES, at(8, 0));
+        ASSERT_TRUE(b.book.delete_from_day(b.book.view_of_day(DAY), 1, at(8, 0)));
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        b.dir.write("schedule.txt", "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,25,8,0,from the phone\r\n");
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).merged);
+        EXPECT_EQ(b.book.next_undo()->what, entry_change::kind::remove); // the merge is not a change of ours
+        EXPECT_TRUE(b.book.undo(at(8, 0)).done);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"), TWO_ENTRIES + "S 0,2001,1,25,8,0,from the phone\r\n");
+        EXPECT_TRUE(b.book.redo(at(8, 0)).done);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"),
+                  "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,25,8,0,from the phone\r\n");
+    }
+    {
+        open_book b(TWO_ENTRIES, at(8, 0));
+        b.book.add_entry("lunch", 0, at(12, 0), at(8, 0));
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        // Another program removes the entry just added, and re-adds an identical one later.
+        b.dir.write("schedule.txt", TWO_ENTRIES);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).merged);
+        const undo_outcome undone = b.book.undo(at(8, 0));
+        EXPECT_TRUE(undone.done);
+        EXPECT_EQ(undone.missing, 1);
+        EXPECT_EQ(undone.applied, 0);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"), TWO_ENTRIES);
+        // Redone, it is there again, once.
+        EXPECT_EQ(b.book.redo(at(8, 0)).missing, 0);
+        ASSERT_TRUE(b.book.save(QString(), at(8, 0)).ok());
+        EXPECT_EQ(b.dir.read("schedule.txt"),
+                  "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,12,0,lunch\r\nS 0,2001,1,24,13,30,dentist\r\n");
+    }
+}
+
+// At least the last hundred changes of a run can be undone.
+TEST(ScheduleBook, UndoDepth)
+{
+    open_book b({}, at(8, 0));
+    for (int i = 0; i < 105; ++i)
+        b.book.add_entry("entry " + std::to_string(i), 0, DAY + i, at(8, 0));
+    int undone = 0;
+    while (b.book.undo(at(8, 0)).done)
+        ++undone;
+    EXPECT_EQ(undone, static_cast<int>(UNDO_DEPTH));
+    EXPECT_EQ(b.book.entries().schedule_count(), 105 - static_cast<int>(UNDO_DEPTH));
+}

@@ -8,6 +8,8 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,4 +294,33 @@ TEST(Exchange, CancelAbandonsTheRead)
     w.form.reset();
     QTest::qWait(1500); // the read ends after its window has gone
     set_minimum_read_time(0ms);
+}
+
+// An import while December 9999 is on show, whose cells cannot be filled: the entries come, the
+// file is saved at once, the error display says why the month could not be shown, and the alarm
+// timer runs on.
+TEST(Exchange, ImportWhileDecember9999IsShown)
+{
+    window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", encode_date(9999, 11, 15) + 0.5);
+    seen_box error;
+    answer_box(error);
+    press(w.ui->next_month);
+    ASSERT_EQ(w.form->book().shown_month(), encode_date(9999, 12, 1));
+    QFile::remove(w.dir.file("schedule.txt"));
+
+    seen_box asked;
+    error = {};
+    choose_file(QStringLiteral(FIXTURES "/web_calendar.ics"), [&] {
+        when_shown<QMessageBox>([&](QMessageBox*) { answer_box(asked, u("追加する"), [&error] { answer_box(error); }); });
+    });
+    w.ui->pages->setCurrentWidget(w.ui->tool_page);
+    press(child<QPushButton>(w.form.get(), "import_button"));
+    EXPECT_EQ(asked.object_name, u("confirm_import"));
+    EXPECT_EQ(error.object_name, u("error_display"));
+    EXPECT_EQ(error.text, u("日付に変換できない値が渡されました."));
+    EXPECT_GT(w.form->book().entries().schedule_count(), 1);
+    const std::string saved = w.dir.read("schedule.txt").value_or("");
+    EXPECT_NE(saved.find("Summer planning"), std::string::npos);
+    EXPECT_NE(saved.find("Team sync"), std::string::npos);
+    EXPECT_TRUE(w.ui->timer->isActive());
 }
