@@ -4,11 +4,6 @@
 
 namespace davudor {
 
-bool year_can_hold_entries(int year)
-{
-    return year >= FIRST_ENTRY_YEAR && year <= LAST_ENTRY_YEAR;
-}
-
 QString single_line(const QString& typed)
 {
     QString line = typed;

@@ -13,11 +13,6 @@
 
 namespace davudor {
 
-// The years the schedule file keeps; an entry outside them would be lost at the next start.
-inline constexpr int FIRST_ENTRY_YEAR = 1800;
-inline constexpr int LAST_ENTRY_YEAR = 2200;
-bool year_can_hold_entries(int year);
-
 // One entry is one line: every line break (CR LF, CR or LF) becomes one blank.
 QString single_line(const QString& typed);
 

@@ -106,7 +106,7 @@ std::optional<schedule_line> read_schedule_line(std::string_view remainder)
     const unsigned year = static_cast<std::uint16_t>(f[1]), month = static_cast<std::uint16_t>(f[2]),
                    day = static_cast<std::uint16_t>(f[3]), hour = static_cast<std::uint16_t>(f[4]),
                    minute = static_cast<std::uint16_t>(f[5]);
-    if (year < 1800 || year > 2200 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
+    if (!year_can_hold_entries(static_cast<int>(year)) || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
         return std::nullopt;
     if (static_cast<int>(day) > days_in_month(static_cast<int>(year), static_cast<int>(month)))
         return std::nullopt;
@@ -139,7 +139,7 @@ std::optional<schedule_line> read_schedule_line_exact(std::string_view remainder
     struct range {
         unsigned low, high;
     };
-    static constexpr range RANGES[5] = {{1800, 2200}, {1, 12}, {1, 31}, {0, 23}, {0, 59}};
+    static constexpr range RANGES[5] = {{FIRST_ENTRY_YEAR, LAST_ENTRY_YEAR}, {1, 12}, {1, 31}, {0, 23}, {0, 59}};
     unsigned value[5];
     for (int i = 0; i < 5; ++i) {
         const auto field = fields.next();

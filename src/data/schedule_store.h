@@ -12,6 +12,15 @@ namespace davudor {
 
 inline constexpr int MAX_SCHEDULE = 30000;
 
+// The years the schedule file keeps: a line outside them is passed over when the file is read,
+// so an entry outside them would be lost at the next start.
+inline constexpr int FIRST_ENTRY_YEAR = 1800;
+inline constexpr int LAST_ENTRY_YEAR = 2200;
+inline constexpr bool year_can_hold_entries(int year)
+{
+    return year >= FIRST_ENTRY_YEAR && year <= LAST_ENTRY_YEAR;
+}
+
 struct schedule_item {
     TDateTime date_time = 0.0; // days since 1899-12-30; the fraction is the time of day
     std::int8_t alarm = 0;     // 0 = none; the editor stores 1, a file may carry any low 8 bits

@@ -388,3 +388,49 @@ TEST(ScheduleBook, UndoDepth)
     EXPECT_EQ(undone, static_cast<int>(UNDO_DEPTH));
     EXPECT_EQ(b.book.entries().schedule_count(), 105 - static_cast<int>(UNDO_DEPTH));
 }
+
+// What a double-click on a cell comes to, decided by the book: a heading nothing, a cell outside
+// the month the month before or after, a day of a year the file does not keep or of a full book
+// a refusal, any other day its view.
+TEST(ScheduleBook, OpeningACell)
+{
+    open_book b(TWO_ENTRIES);
+    const int first = b.book.cells().start_offset; // January 2001 starts on a Monday
+    EXPECT_EQ(b.book.open_cell(3, 0).what, cell_opening::kind::nothing);
+
+    const grid_cell the_24th = grid_cell_of(cell_of_day(first, 24));
+    const cell_opening day = b.book.open_cell(the_24th.col, the_24th.row);
+    ASSERT_EQ(day.what, cell_opening::kind::day);
+    EXPECT_EQ(day.day.day, DAY);
+    EXPECT_EQ(day.day.lines, (QStringList{u("9:05 meeting"), u("13:30 dentist")}));
+
+    const grid_cell before = grid_cell_of(first - 1);
+    EXPECT_EQ(b.book.open_cell(before.col, before.row).what, cell_opening::kind::moved);
+    EXPECT_EQ(b.book.shown_month(), encode_date(2000, 12, 1));
+    const grid_cell after = grid_cell_of(CALENDAR_CELLS - 1); // after the 31st of December
+    EXPECT_EQ(b.book.open_cell(after.col, after.row).what, cell_opening::kind::moved);
+    EXPECT_EQ(b.book.shown_month(), encode_date(2001, 1, 1));
+
+    for (const int year : {FIRST_ENTRY_YEAR - 1, LAST_ENTRY_YEAR + 1}) {
+        b.book.show_month_of(encode_date(year, 6, 1));
+        const grid_cell fifteenth = grid_cell_of(cell_of_day(b.book.cells().start_offset, 15));
+        const cell_opening refused = b.book.open_cell(fifteenth.col, fifteenth.row);
+        EXPECT_EQ(refused.what, cell_opening::kind::refused) << year;
+        EXPECT_EQ(refused.why, cell_opening::refusal::year_not_kept) << year;
+    }
+    // December 9999: its days can be opened (the year is refused), and moving past it fails.
+    b.book.show_month_of(encode_date(9999, 12, 1));
+    EXPECT_TRUE(b.book.take_fill_failure());
+    const grid_cell last = grid_cell_of(CALENDAR_CELLS - 1);
+    EXPECT_THROW(b.book.open_cell(last.col, last.row), conversion_error);
+    EXPECT_EQ(b.book.shown_month(), encode_date(9999, 12, 1));
+
+    std::string full;
+    for (int i = 0; i < MAX_SCHEDULE; ++i)
+        full += "S 0,2002,1," + std::to_string(1 + i % 28) + ",9,0,x\r\n";
+    open_book crowded(full);
+    const grid_cell any = grid_cell_of(cell_of_day(crowded.book.cells().start_offset, 24));
+    const cell_opening no_room = crowded.book.open_cell(any.col, any.row);
+    EXPECT_EQ(no_room.what, cell_opening::kind::refused);
+    EXPECT_EQ(no_room.why, cell_opening::refusal::store_full);
+}

@@ -1,5 +1,7 @@
 #include "typed_input.h"
 
+#include "schedule_store.h"
+
 #include <gtest/gtest.h>
 
 using namespace davudor;

@@ -31,7 +31,11 @@ QString skipped_text(const ical_import_plan& plan)
             parts << QString::fromUtf8(what).arg(count);
     };
     add(plan.duplicates, "同じ予定がすでにあるもの %1 件");
-    add(plan.out_of_range, "1800年から2200年の外のもの %1 件");
+    if (plan.out_of_range > 0)
+        parts << QString::fromUtf8("%1年から%2年の外のもの %3 件")
+                     .arg(FIRST_ENTRY_YEAR)
+                     .arg(LAST_ENTRY_YEAR)
+                     .arg(plan.out_of_range);
     add(plan.over_capacity, "予定表に入りきらないもの %1 件");
     add(plan.cut_off, "繰り返しが多すぎて途中で打ち切ったもの %1 件");
     add(plan.no_start, "開始日時のないもの %1 件");
