@@ -47,19 +47,6 @@ QToolButton* image_button(QWidget* parent, const char* name, int triangles, bool
     return button;
 }
 
-// Why a data file could not be read, as the error display words it.
-QString read_failure_text(read_outcome::cause why, const QString& system_error)
-{
-    switch (why) {
-    case read_outcome::cause::not_regular: return QString::fromUtf8("通常のファイルではありません");
-    case read_outcome::cause::too_large:
-        return QString::fromUtf8("%1 MB を超える大きさです").arg(MAX_DATA_FILE_BYTES >> 20);
-    case read_outcome::cause::read_failed:
-    case read_outcome::cause::none: break;
-    }
-    return system_error;
-}
-
 } // namespace
 
 QSize clamp_outer_size(QSize requested, QSize available)
@@ -251,7 +238,8 @@ void main_window::start_up()
             wait_with_memo(report.memo.text);
         else
             show_memo_load_error(report.memo);
-        tell_about_schedule_file(report);
+        schedule_kept_reason_ = schedule_kept_reason(report);
+        tell(load_messages(report));
         if (std::optional<announcement> missed = book_.missed_alarms(alarms_checked, now())) {
             // Once the main window is on screen, so the alarm window has something to stand over.
             QTimer::singleShot(0, this,
@@ -286,95 +274,42 @@ void main_window::show_memo_load_error(const memo_load_result& memo)
     // The memo stays visible but read-only, and "memo.txt" is left as it is for this run.
     wait_with_memo(memo.text);
     memo_edit_->setReadOnly(true);
-    const QString why = memo.state == memo_load_result::status::invalid_bytes
-        ? QString::fromUtf8("文字コードが正しくありません")
-        : read_failure_text(memo.why, memo.error);
-    memo_note_->setText(QString::fromUtf8("memo.txt を読み込めなかったため、メモは読み取り専用です。"
-                                          "このまま終了しても memo.txt は書き換えません。"));
+    memo_note_->setText(memo_read_only_note());
     memo_note_->show();
-    show_exception(QString::fromUtf8("memo.txt を読み込めません (") + why
-                   + QString::fromUtf8(")。メモは読み取り専用で開き、memo.txt は保存しません"));
+    tell({memo_load_message(memo)});
 }
 
-void main_window::tell_about_schedule_file(const load_report& report)
+void main_window::tell(const std::vector<user_message>& messages)
 {
-    if (report.schedule_unreadable) {
-        const QString why = read_failure_text(report.schedule_why, report.schedule_error);
-        schedule_kept_reason_ = QString::fromUtf8("schedule.txt は起動したときに読み込めなかったため、書き換えません");
-        show_exception(QString::fromUtf8("schedule.txt を読み込めません (") + why
-                       + QString::fromUtf8(")。予定を読み込まずに開き、終了するまで schedule.txt は書き換えません"));
-    }
-    if (report.set_aside > 0 && !report.backup_name.isEmpty()) {
-        show_message(QString::fromUtf8("schedule.txt の %1 行は読み込めなかったため、予定表には入っていません。\n"
-                                       "元のファイルをそのまま %2 に残しました。")
-                         .arg(report.set_aside)
-                         .arg(report.backup_name));
-    } else if (report.set_aside > 0) {
-        schedule_kept_reason_ = QString::fromUtf8("schedule.txt のバックアップを作れなかったため、書き換えません");
-        show_exception(QString::fromUtf8("schedule.txt の %1 行は読み込めませんでした。元のファイルを残すバックアップを"
-                                         "作れないため (%2)、終了するまで schedule.txt は書き換えません")
-                           .arg(report.set_aside)
-                           .arg(report.backup_error));
-    }
-    if (!report.older_versions.isEmpty()) {
-        show_message(QString::fromUtf8("保存の途中で止まったときの、ひとつ前の版のファイルがありました。\n"
-                                       "念のため、次の名前で残しました。\n%1")
-                         .arg(report.older_versions.join(QLatin1Char('\n'))));
-    }
-    if (!report.leftovers.isEmpty()) {
-        show_message(QString::fromUtf8("保存の途中で止まったときのファイルが残っています。\n%1\n"
-                                       "今のファイルと中身が違うため、消さずに残しました。中身を確かめてください。")
-                         .arg(report.leftovers.join(QLatin1Char('\n'))));
+    for (const user_message& m : messages) {
+        if (m.kind == user_message::box::error)
+            show_exception(m.text);
+        else
+            show_message(m.text);
     }
 }
 
 void main_window::tell_about_changes_on_disk(const save_result& r)
 {
-    if (r.set_aside > 0 && !r.backup_name.isEmpty()) {
-        show_message(QString::fromUtf8("ほかで書き換えられた schedule.txt の %1 行は予定表に入れられませんでした。\n"
-                                       "そのときのファイルをそのまま %2 に残しました。")
-                         .arg(r.set_aside)
-                         .arg(r.backup_name));
-    }
-    if (!r.displaced_kept.isEmpty()) {
-        show_message(QString::fromUtf8("保存と同時にほかのプログラムが書き込んだ内容を取り込みました。\n"
-                                       "そのファイルも次の名前で残しました。\n%1")
-                         .arg(r.displaced_kept.join(QLatin1Char('\n'))));
-    }
     if (r.memo_from_file) {
         // The memo was not edited here: what was written elsewhere is the memo now.
         wait_with_memo(*r.memo_from_file);
         if (pages_->currentWidget() == memo_page_)
             show_memo();
     }
-    if (!r.memo_backup_name.isEmpty()) {
-        memo_note_->setText(QString::fromUtf8("memo.txt はほかでも書き換えられていたため、そちらの内容を %1 に残し、"
-                                              "ここのメモを memo.txt に保存しました。")
-                                .arg(r.memo_backup_name));
+    if (const QString note = memo_kept_note(r); !note.isEmpty()) {
+        memo_note_->setText(note);
         memo_note_->show();
         lay_out();
     }
-    if (!r.removed_elsewhere.empty()) {
+    if (const QString question = removal_question(r); !question.isEmpty()) {
         const std::vector<schedule_item> removed = r.removed_elsewhere;
-        const bool put_back = confirm(
-            QString::fromUtf8("ほかのプログラムが schedule.txt を書き換え、ここでは消していない予定が %1 件なくなりました。\n"
-                              "書き換えられる前のファイルを %2 に残しました。\n\n消えた予定を予定表に戻しますか?")
-                .arg(removed.size())
-                .arg(r.removal_backup_name),
-            QString::fromUtf8("元に戻す"), "removed_elsewhere", QString::fromUtf8("このままにする"));
-        if (put_back)
+        if (confirm(question, QString::fromUtf8("元に戻す"), "removed_elsewhere", QString::fromUtf8("このままにする")))
             change_entries([&] { book_.put_back(removed, now()); });
     }
-    if (r.memo_before) {
+    if (const QString question = memo_removal_question(r); !question.isEmpty()) {
         const QString before = *r.memo_before;
-        const bool put_back = confirm(
-            QString::fromUtf8("ほかのプログラムが memo.txt を%1。\nそれまでのメモを %2 に残しました。\n\n"
-                              "メモを元に戻しますか?")
-                .arg(r.memo_from_file && r.memo_from_file->isEmpty() ? QString::fromUtf8("空にしました")
-                                                                     : QString::fromUtf8("途中で切りました"))
-                .arg(r.memo_removal_backup_name),
-            QString::fromUtf8("元に戻す"), "memo_removed_elsewhere", QString::fromUtf8("このままにする"));
-        if (put_back) {
+        if (confirm(question, QString::fromUtf8("元に戻す"), "memo_removed_elsewhere", QString::fromUtf8("このままにする"))) {
             wait_with_memo(before);
             if (pages_->currentWidget() == memo_page_)
                 show_memo();
@@ -511,24 +446,9 @@ bool main_window::save()
     const save_result r = book_.save(memo_text(), now());
     if (r.waiting)
         save_retry_timer_->start(static_cast<int>(r.retry_after.count()));
+    tell(save_messages(r, schedule_kept_reason_));
     tell_about_changes_on_disk(r);
-    tell_about_save_failure(r);
     return r.ok();
-}
-
-void main_window::tell_about_save_failure(const save_result& r)
-{
-    switch (r.schedule) {
-    case save_result::schedule_failure::none: break;
-    case save_result::schedule_failure::not_written:
-        show_error(message_kind::cannot_write, QLatin1Char('\n') + r.schedule_error);
-        break;
-    case save_result::schedule_failure::kept_as_is:
-        show_error(message_kind::cannot_write, QLatin1Char('\n') + schedule_kept_reason_);
-        break;
-    }
-    if (r.memo_failed)
-        show_exception(QString::fromUtf8("ファイル memo.txt を作成できません。\n") + r.memo_error);
 }
 
 namespace {
@@ -590,13 +510,14 @@ void main_window::write_settings()
 bool main_window::may_close()
 {
     save_result r = save_before_leaving();
+    tell(save_messages(r, schedule_kept_reason_));
     tell_about_changes_on_disk(r);
     // Entries or a memo put back from there are saved before the window goes, too.
     for (int round = 0; round < 3 && save_retry_timer_->isActive(); ++round) {
         r = save_before_leaving();
+        tell(save_messages(r, schedule_kept_reason_));
         tell_about_changes_on_disk(r);
     }
-    tell_about_save_failure(r);
     write_settings();
     return r.ok() || confirm_quit_without_saving();
 }

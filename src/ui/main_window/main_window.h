@@ -4,6 +4,7 @@
 #pragma once
 
 #include "alarm_sound.h"
+#include "book_messages.h"
 #include "desktop_notifier.h"
 #include "schedule_book.h"
 #include "string_grid.h"
@@ -65,9 +66,10 @@ private:
     // Shows the alarm window (and a desktop notification and the alarm sound) until it is closed.
     void announce(const announcement& due);
     void show_memo_load_error(const memo_load_result& memo);
-    void tell_about_schedule_file(const load_report& report);
-    // What a save found changed on disk: lines set aside, the memo taken from the file or kept
-    // beside it.
+    // Shows each message in its box, in order.
+    void tell(const std::vector<user_message>& messages);
+    // What a save found changed on disk that changes the window: the memo taken from the file or
+    // kept beside it, and entries or a memo removed elsewhere offered back.
     void tell_about_changes_on_disk(const save_result& r);
     void show_book(); // redraws the caption, the cells and the undo buttons from the book
     // Runs a handler's body as run_handler does; a month that could not be filled meanwhile is
@@ -98,8 +100,7 @@ private:
     // Before the program ends: saves, waiting up to CLOSE_WAIT for a file another program is
     // still writing, and tells nothing; a file still being written then counts as not written.
     save_result save_before_leaving();
-    // Shows what a save failed at, once its waiting is over.
-    void tell_about_save_failure(const save_result& r);
+
     void write_settings();
     // True when the window may close.
     bool may_close();

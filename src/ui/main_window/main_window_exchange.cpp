@@ -1,6 +1,7 @@
 // The main window's exchange with other calendars: export and import of iCalendar files.
 #include "main_window.h"
 
+#include "book_messages.h"
 #include "ical_exchange.h"
 #include "toolkit.h"
 
@@ -21,33 +22,6 @@ namespace davudor {
 namespace {
 
 const QString ICAL_FILTER = QString::fromUtf8("iCalendar (*.ics *.ical *.ifb);;すべてのファイル (*)");
-
-// What an import passes over, one clause a reason; empty when nothing.
-QString skipped_text(const ical_import_plan& plan)
-{
-    QStringList parts;
-    const auto add = [&parts](int count, const char* what) {
-        if (count > 0)
-            parts << QString::fromUtf8(what).arg(count);
-    };
-    add(plan.duplicates, "同じ予定がすでにあるもの %1 件");
-    if (plan.out_of_range > 0)
-        parts << QString::fromUtf8("%1年から%2年の外のもの %3 件")
-                     .arg(FIRST_ENTRY_YEAR)
-                     .arg(LAST_ENTRY_YEAR)
-                     .arg(plan.out_of_range);
-    add(plan.over_capacity, "予定表に入りきらないもの %1 件");
-    add(plan.cut_off, "繰り返しが多すぎて途中で打ち切ったもの %1 件");
-    add(plan.no_start, "開始日時のないもの %1 件");
-    add(plan.impossible_date, "存在しない日時のもの %1 件");
-    add(plan.unknown_zone, "わからないタイムゾーンのもの %1 件");
-    add(plan.restless_zone, "規則が細かすぎるタイムゾーンのもの %1 件");
-    add(plan.no_text, "件名のないもの %1 件");
-    add(plan.unrepresentable, "schedule.txt に保存できない文字を含むもの %1 件");
-    if (parts.isEmpty())
-        return {};
-    return QString::fromUtf8("追加しないもの: ") + parts.join(QString::fromUtf8("、"));
-}
 
 // How long the window waits for a read before it shows its progress: most files are read in
 // milliseconds, and a dialog that flashes past for them tells nothing. No libical call runs on
@@ -161,48 +135,17 @@ void main_window::import_calendar()
     const std::optional<ical_read_result> done = read_in_background(this, path, book_, now());
     if (!done)
         return; // cancelled: nothing is added
-    const ical_read_result& read = *done;
-    switch (read.state) {
-    case ical_read_result::status::ok: break;
-    case ical_read_result::status::unreadable:
-        show_message(QString::fromUtf8("%1 を読み込めません。\n%2").arg(name, read.error));
-        return;
-    case ical_read_result::status::too_large:
-        show_message(QString::fromUtf8("%1 は 32 MB を超えるため、読み込みません。").arg(name));
-        return;
-    case ical_read_result::status::not_utf8:
-        show_message(QString::fromUtf8("%1 の文字コードが UTF-8 ではないため、読み込みません。").arg(name));
-        return;
-    case ical_read_result::status::not_icalendar:
-        show_message(QString::fromUtf8("%1 は iCalendar のファイルではありません。").arg(name));
-        return;
-    case ical_read_result::status::truncated:
-        show_message(QString::fromUtf8("%1 は途中で切れているため、読み込みません。").arg(name));
-        return;
-    case ical_read_result::status::too_deep:
-        show_message(QString::fromUtf8("%1 は入れ子が深すぎるため、読み込みません。").arg(name));
-        return;
-    case ical_read_result::status::line_too_long:
-        show_message(QString::fromUtf8("%1 には 1 MB を超える行があるため、読み込みません。").arg(name));
+    if (const QString refusal = import_refusal(name, *done); !refusal.isEmpty()) {
+        show_message(refusal);
         return;
     }
-    const ical_import_plan& plan = read.plan;
-    QStringList text;
+    const ical_import_plan& plan = done->plan;
+    const QString summary = import_summary(name, plan).join(QLatin1Char('\n'));
     if (plan.entries.empty()) {
-        text << QString::fromUtf8("%1 には追加できる予定がありませんでした。").arg(name);
-    } else {
-        text << QString::fromUtf8("%1 から予定を %2 件追加します。").arg(name).arg(plan.entries.size());
-    }
-    if (plan.expanded > 0)
-        text << QString::fromUtf8("繰り返しの予定は %1 件の予定に展開しました (1年前から2年先まで)。")
-                    .arg(plan.expanded);
-    if (const QString skipped = skipped_text(plan); !skipped.isEmpty())
-        text << skipped;
-    if (plan.entries.empty()) {
-        show_message(text.join(QLatin1Char('\n')));
+        show_message(summary);
         return;
     }
-    if (!confirm(text.join(QLatin1Char('\n')), QString::fromUtf8("追加する"), "confirm_import"))
+    if (!confirm(summary, QString::fromUtf8("追加する"), "confirm_import"))
         return;
     change_entries([&] { book_.add_entries(plan.entries, now()); });
 }

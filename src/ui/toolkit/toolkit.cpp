@@ -86,8 +86,6 @@ QFont ui_font(bool proportional)
     return proportional ? proportional_font : fixed_font;
 }
 
-namespace {
-
 QString message_text(message_kind kind)
 {
     switch (kind) {
@@ -99,8 +97,6 @@ QString message_text(message_kind kind)
     }
     return {};
 }
-
-} // namespace
 
 void show_message(const QString& text)
 {

@@ -26,6 +26,8 @@ enum class message_kind {
     invalid_date, // "日付の指定が不正です。"
     cannot_write, // "データファイルを開けません"
 };
+// The fixed text of a kind of message.
+QString message_text(message_kind kind);
 // The simple message box: one OK button, no icon, centred on the primary screen, the application title.
 void show_message(const QString& text);
 // show_message with the message of a kind followed by the detail.
