@@ -8,6 +8,9 @@
 #include "toolkit.h"
 #include "typed_input.h"
 
+#include <QScopeGuard>
+#include <QTimer>
+
 namespace davudor {
 
 namespace {
@@ -106,6 +109,30 @@ void main_window::open_bulk_delete()
             }
         }
     }
+    save();
+}
+
+void main_window::undo_change()
+{
+    undo_outcome outcome;
+    change_entries([&] { outcome = book_.undo(now()); });
+    if (const QString shortfall = undo_shortfall(outcome, false); !shortfall.isEmpty())
+        show_message(shortfall);
+}
+
+void main_window::redo_change()
+{
+    undo_outcome outcome;
+    change_entries([&] { outcome = book_.redo(now()); });
+    if (const QString shortfall = undo_shortfall(outcome, true); !shortfall.isEmpty())
+        show_message(shortfall);
+}
+
+void main_window::change_entries(const std::function<void()>& change)
+{
+    alarm_timer_->stop();
+    const auto restart = qScopeGuard([this] { alarm_timer_->start(); });
+    change();
     save();
 }
 

@@ -112,7 +112,8 @@ std::optional<ical_read_result> read_in_background(QWidget* owner, const QString
 void main_window::export_calendar()
 {
     const QString path = ask_file_to_write(this, QString::fromUtf8("iCalendar に書き出す"),
-                                           QDir::home().filePath(QStringLiteral("schedule.ics")), ICAL_FILTER);
+                                           QDir::home().filePath(QStringLiteral("schedule.ics")), ICAL_FILTER,
+                                           QStringLiteral("ics"));
     if (path.isEmpty())
         return;
     const write_outcome written = export_ical(path, book_.entries(), book_.charset());

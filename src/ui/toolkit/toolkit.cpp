@@ -132,7 +132,8 @@ bool confirm(const QString& text, const QString& yes_text, const char* object_na
 
 namespace {
 
-QString ask_file(QWidget* owner, const QString& caption, const QString& start, const QString& filter, bool write)
+QString ask_file(QWidget* owner, const QString& caption, const QString& start, const QString& filter, bool write,
+                 const QString& default_suffix = {})
 {
     QFileDialog dialog(owner, caption);
     dialog.setObjectName(QStringLiteral("file_dialog"));
@@ -140,7 +141,7 @@ QString ask_file(QWidget* owner, const QString& caption, const QString& start, c
     if (write) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("ics"));
+        dialog.setDefaultSuffix(default_suffix);
         dialog.setDirectory(QFileInfo(start).absolutePath());
         dialog.selectFile(QFileInfo(start).fileName());
     } else {
@@ -155,9 +156,10 @@ QString ask_file(QWidget* owner, const QString& caption, const QString& start, c
 
 } // namespace
 
-QString ask_file_to_write(QWidget* owner, const QString& caption, const QString& suggested, const QString& filter)
+QString ask_file_to_write(QWidget* owner, const QString& caption, const QString& suggested, const QString& filter,
+                          const QString& default_suffix)
 {
-    return ask_file(owner, caption, suggested, filter, true);
+    return ask_file(owner, caption, suggested, filter, true, default_suffix);
 }
 
 QString ask_file_to_read(QWidget* owner, const QString& caption, const QString& folder, const QString& filter)

@@ -43,8 +43,10 @@ bool confirm_quit_without_saving();
 bool confirm(const QString& text, const QString& yes_text, const char* object_name, const QString& no_text = {});
 
 // A file dialog for a file to write, starting at suggested (a folder and a name), or for one to
-// read in folder; the chosen path, or empty when the user cancelled.
-QString ask_file_to_write(QWidget* owner, const QString& caption, const QString& suggested, const QString& filter);
+// read in folder; the chosen path, or empty when the user cancelled. A name typed without a
+// suffix for writing gets default_suffix.
+QString ask_file_to_write(QWidget* owner, const QString& caption, const QString& suggested, const QString& filter,
+                          const QString& default_suffix);
 QString ask_file_to_read(QWidget* owner, const QString& caption, const QString& folder, const QString& filter);
 
 } // namespace davudor
