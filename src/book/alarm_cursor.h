@@ -7,7 +7,6 @@
 
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace davudor {
@@ -20,13 +19,11 @@ inline constexpr double ALARM_MARGIN = 0.007;
 // one the user has closed never comes back, whatever is added or deleted around it.
 class announced_entries {
 public:
-    bool contains(const schedule_item& item) const { return keys_.count(key_of(item)) > 0; }
-    void add(const schedule_item& item) { keys_.insert(key_of(item)); }
+    bool contains(const schedule_item& item) const { return entries_.count(item) > 0; }
+    void add(const schedule_item& item) { entries_.insert(item); }
 
 private:
-    using key = std::tuple<TDateTime, std::int8_t, std::string>;
-    static key key_of(const schedule_item& item) { return {item.date_time, item.alarm, item.text}; }
-    std::set<key> keys_;
+    std::set<schedule_item, by_key> entries_;
 };
 
 // Alarms that fell due while the program was not running are looked for this many days back.

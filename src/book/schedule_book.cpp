@@ -160,7 +160,7 @@ int find_entry(const schedule_store& store, const schedule_item& item)
 {
     for (int i = store.first_at_or_after(item.date_time);
          i < store.schedule_count() && store[i].date_time == item.date_time; ++i)
-        if (store[i].alarm == item.alarm && store[i].text == item.text)
+        if (key_of(store[i]) == key_of(item))
             return i;
     return -1;
 }

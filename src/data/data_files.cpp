@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <tuple>
 
 namespace davudor {
 
@@ -415,18 +414,14 @@ namespace {
 std::vector<schedule_item> removed_elsewhere(const schedule_store& base, const schedule_store& theirs,
                                              const schedule_store& store)
 {
-    using key = std::tuple<TDateTime, std::int8_t, std::string_view>;
-    std::map<key, int> left;
-    for (int i = 0; i < base.schedule_count(); ++i)
-        ++left[key{base[i].date_time, base[i].alarm, base[i].text}];
-    std::map<key, int> kept_there, kept_here;
+    std::map<entry_key, int> kept_there, kept_here;
     for (int i = 0; i < theirs.schedule_count(); ++i)
-        ++kept_there[key{theirs[i].date_time, theirs[i].alarm, theirs[i].text}];
+        ++kept_there[key_of(theirs[i])];
     for (int i = 0; i < store.schedule_count(); ++i)
-        ++kept_here[key{store[i].date_time, store[i].alarm, store[i].text}];
+        ++kept_here[key_of(store[i])];
     std::vector<schedule_item> removed;
     for (int i = 0; i < base.schedule_count(); ++i) {
-        const key k{base[i].date_time, base[i].alarm, base[i].text};
+        const entry_key k = key_of(base[i]);
         int& there = kept_there[k];
         int& here = kept_here[k];
         // Each copy in base is matched against a copy still there; one missing there but still

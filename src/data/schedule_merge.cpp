@@ -2,18 +2,10 @@
 
 #include <map>
 #include <string_view>
-#include <tuple>
 
 namespace davudor {
 
 namespace {
-
-using entry_key = std::tuple<TDateTime, std::int8_t, std::string_view>;
-
-entry_key key_of(const schedule_item& item)
-{
-    return {item.date_time, item.alarm, item.text};
-}
 
 std::map<entry_key, int> count_entries(const schedule_store& store)
 {

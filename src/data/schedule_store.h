@@ -3,6 +3,7 @@
 
 #include "datetime.h"
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,23 @@ struct schedule_item {
     TDateTime date_time = 0.0; // days since 1899-12-30; the fraction is the time of day
     std::int8_t alarm = 0;     // 0 = none; the editor stores 1, a file may carry any low 8 bits
     std::string text;          // bytes in the schedule file's character set, never converted
+};
+
+// One key names an entry everywhere (the merge, the alarms announced, iCalendar UIDs, undo): its
+// date and time, alarm flag and text. Entries with the same key cannot be told apart.
+struct entry_key {
+    TDateTime date_time;
+    std::int8_t alarm;
+    std::string_view text; // as long as the entry it was taken from
+    friend auto operator<=>(const entry_key&, const entry_key&) = default;
+};
+inline entry_key key_of(const schedule_item& item)
+{
+    return {item.date_time, item.alarm, item.text};
+}
+// Orders entries by their keys, for sets and maps of whole entries.
+struct by_key {
+    bool operator()(const schedule_item& a, const schedule_item& b) const { return key_of(a) < key_of(b); }
 };
 
 enum class insert_result { done, full, no_text };

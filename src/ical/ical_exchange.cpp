@@ -46,13 +46,13 @@ icaltimetype floating_time(TDateTime t)
     return result;
 }
 
-// A stable identifier: the entry's fields, and which copy of identical entries it is.
-std::string uid_of(const schedule_item& item, int copy)
+// A stable identifier: the entry's key, and which copy of identical entries it is.
+std::string uid_of(const entry_key& entry, int copy)
 {
     std::string key;
-    append_schedule_fields(key, item.date_time);
-    key += ',' + std::to_string(item.alarm) + ',';
-    key += item.text;
+    append_schedule_fields(key, entry.date_time);
+    key += ',' + std::to_string(entry.alarm) + ',';
+    key += entry.text;
     const QByteArray hash = QCryptographicHash::hash(QByteArray(key.data(), static_cast<qsizetype>(key.size())),
                                                      QCryptographicHash::Sha256)
                                 .toHex()
@@ -69,13 +69,13 @@ std::string entries_to_ical(const schedule_store& store, text_charset charset)
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Davudor//Davudor//JA"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
     const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
-    std::map<std::tuple<TDateTime, std::int8_t, std::string_view>, int> copies;
+    std::map<entry_key, int> copies;
     for (int i = 0; i < store.schedule_count(); ++i) {
         const schedule_item& item = store[i];
-        const int copy = copies[{item.date_time, item.alarm, item.text}]++;
+        const int copy = copies[key_of(item)]++;
         const QByteArray summary = decode_for_display(item.text, charset).toUtf8();
         icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        icalcomponent_add_property(event, icalproperty_new_uid(uid_of(item, copy).c_str()));
+        icalcomponent_add_property(event, icalproperty_new_uid(uid_of(key_of(item), copy).c_str()));
         icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
         icalcomponent_add_property(event, icalproperty_new_dtstart(floating_time(item.date_time)));
         icalcomponent_add_property(event, icalproperty_new_summary(summary.constData()));
