@@ -410,7 +410,7 @@ public:
         , window_end_(wall_of(now) + static_cast<wall_time>(RECURRENCE_DAYS_AFTER * 1440))
     {
         for (int i = 0; i < book.schedule_count(); ++i)
-            in_book_.insert({book[i].date_time, book[i].alarm, book[i].text});
+            in_book_.insert(book[i]);
     }
 
     void read(const std::vector<icalcomponent*>& calendars)
@@ -916,7 +916,7 @@ private:
         }
         const TDateTime at = encode_date(p.year, p.month, p.day)
             + encode_time(static_cast<unsigned>(p.hour), static_cast<unsigned>(p.minute), 0, 0);
-        if (in_book_.count({at, what.alarm, what.text.bytes}) > 0) {
+        if (in_book_.count(schedule_item{at, what.alarm, what.text.bytes}) > 0) {
             ++plan_.duplicates;
             return;
         }
@@ -926,7 +926,7 @@ private:
     ical_import_plan& plan_;
     text_charset charset_;
     wall_time window_start_, window_end_;
-    std::set<std::tuple<TDateTime, std::int8_t, std::string>> in_book_;
+    std::set<schedule_item, by_key> in_book_;
     std::map<std::pair<icalcomponent*, std::string>, zone_lookup> zones_;
     int given_ = 0;      // entries the file has given so far, added or not
     int file_steps_ = 0; // steps through rules so far
