@@ -22,7 +22,7 @@ alarm_decision tick(const schedule_store& store, int cursor, TDateTime when, con
 } // namespace
 
 // Only alarm flag 1 counts, and an alarm up to ALARM_MARGIN in the past is still pending.
-TEST(AlarmLogic, FindNextAlarm)
+TEST(AlarmCursor, FindNextAlarm)
 {
     schedule_store store;
     EXPECT_EQ(find_next_alarm(store, at(12, 0)), -1);
@@ -36,7 +36,7 @@ TEST(AlarmLogic, FindNextAlarm)
 }
 
 // An alarm at 12:00 is announced at the first tick later than 11:49:55.2, and not before.
-TEST(AlarmLogic, AnnouncedWithinTheMargin)
+TEST(AlarmCursor, AnnouncedWithinTheMargin)
 {
     schedule_store store;
     store.insert("meeting", 1, at(12, 0));
@@ -50,7 +50,7 @@ TEST(AlarmLogic, AnnouncedWithinTheMargin)
 }
 
 // Entries up to the limit share one window, flagged or not; the cursor moves to the next alarm.
-TEST(AlarmLogic, OneWindowListsEverythingDue)
+TEST(AlarmCursor, OneWindowListsEverythingDue)
 {
     schedule_store store;
     store.insert("noon alarm", 1, at(12, 0));
@@ -64,7 +64,7 @@ TEST(AlarmLogic, OneWindowListsEverythingDue)
 }
 
 // An entry without the flag never opens a window by itself, also right after an announced alarm.
-TEST(AlarmLogic, PlainEntryAfterAnAlarmStaysQuiet)
+TEST(AlarmCursor, PlainEntryAfterAnAlarmStaysQuiet)
 {
     schedule_store store;
     store.insert("alarm", 1, at(12, 0));
@@ -85,7 +85,7 @@ TEST(AlarmLogic, PlainEntryAfterAnAlarmStaysQuiet)
 
 // Entries announced once are neither the next alarm nor listed again; an unannounced entry between
 // them still is.
-TEST(AlarmLogic, AnnouncedEntriesStayQuiet)
+TEST(AlarmCursor, AnnouncedEntriesStayQuiet)
 {
     schedule_store store;
     store.insert("closed", 1, at(8, 30));
@@ -106,7 +106,7 @@ TEST(AlarmLogic, AnnouncedEntriesStayQuiet)
 
 // Which alarms fell due while the program was not running. The last run checked the alarms up to
 // 9:00 on the 24th; the program starts again at 12:00 (or as the case says).
-TEST(AlarmLogic, MissedAlarms)
+TEST(AlarmCursor, MissedAlarms)
 {
     const TDateTime checked = at(9, 0);
     struct row {

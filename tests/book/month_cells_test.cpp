@@ -1,5 +1,7 @@
 #include "month_cells.h"
 
+#include "text.h"
+
 #include <gtest/gtest.h>
 
 using namespace davudor;
@@ -11,15 +13,10 @@ TDateTime at(int y, int m, int d, unsigned h = 0, unsigned n = 0)
     return encode_date(y, m, d) + encode_time(h, n, 0, 0);
 }
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 } // namespace
 
 // Day 1 sits in the column of its weekday; the last day of a 31-day month starting on Saturday is cell 36.
-TEST(MonthView, CellsOfDays)
+TEST(MonthCells, CellsOfDays)
 {
     struct row {
         const char* name;
@@ -53,7 +50,7 @@ TEST(MonthView, CellsOfDays)
 }
 
 // Each entry of a day adds a line: alarm mark, time unless hidden, text; the month's bounds are exact.
-TEST(MonthView, CellTexts)
+TEST(MonthCells, CellTexts)
 {
     schedule_store store;
     store.insert("meeting", 1, at(2001, 1, 24, 9, 5));
@@ -85,7 +82,7 @@ TEST(MonthView, CellTexts)
 }
 
 // December 9999 has no following month: the error comes after its day numbers are known.
-TEST(MonthView, December9999)
+TEST(MonthCells, December9999)
 {
     schedule_store store;
     month_cells partial;

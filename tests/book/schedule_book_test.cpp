@@ -1,17 +1,14 @@
 #include "schedule_book.h"
 
+#include "full_schedule.h"
 #include "temp_folder.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 const TDateTime DAY = encode_date(2001, 1, 24);
 
@@ -121,10 +118,7 @@ TEST(ScheduleBook, EditsRecomputeTheAlarmAndCells)
 // A full book refuses with "full" before looking at the text.
 TEST(ScheduleBook, FullBook)
 {
-    std::string schedule;
-    for (int i = 0; i < MAX_SCHEDULE; ++i)
-        schedule += "S 0,2002,1," + std::to_string(1 + i % 28) + ",9,0,x\r\n";
-    open_book b(schedule);
+    open_book b(full_schedule());
     EXPECT_EQ(b.book.entries().schedule_count(), MAX_SCHEDULE);
     EXPECT_EQ(b.book.add_entry("", 0, DAY, DAY), insert_result::full);
 }

@@ -2,18 +2,11 @@
 
 #include "schedule_store.h"
 
+#include "text.h"
+
 #include <gtest/gtest.h>
 
 using namespace davudor;
-
-namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 // An hour or minute is read as atol reads it and kept to its low 16 bits; an input method's
 // full-width digits, minus, plus and space read as their ASCII forms.

@@ -106,7 +106,7 @@ QStringList strays(const temp_folder& dir)
 
 // The schedule changed on disk and in the program between two saves: the file's entries, plus
 // what the program added, minus what it deleted; the entries compare as a multiset.
-TEST(ChangedOnDisk, ScheduleMerge)
+TEST(DataFilesChangedOnDisk, ScheduleMerge)
 {
     struct row {
         const char* what;
@@ -162,7 +162,7 @@ TEST(ChangedOnDisk, ScheduleMerge)
 }
 
 // Unchanged, or written again with the same bytes: no merge, the program's version is written.
-TEST(ChangedOnDisk, SameBytesAreNoChange)
+TEST(DataFilesChangedOnDisk, SameBytesAreNoChange)
 {
     temp_folder dir;
     dir.write("schedule.txt", A + B);
@@ -177,7 +177,7 @@ TEST(ChangedOnDisk, SameBytesAreNoChange)
 }
 
 // Lines of the changed file that make no entry go with the file, as it was, to the backup.
-TEST(ChangedOnDisk, UnreadableLinesOfTheChangedFileAreKept)
+TEST(DataFilesChangedOnDisk, UnreadableLinesOfTheChangedFileAreKept)
 {
     temp_folder dir;
     dir.write("schedule.txt", A);
@@ -196,7 +196,7 @@ TEST(ChangedOnDisk, UnreadableLinesOfTheChangedFileAreKept)
 }
 
 // Rewritten in the other character set: its texts come over into this file's.
-TEST(ChangedOnDisk, OtherCharacterSet)
+TEST(DataFilesChangedOnDisk, OtherCharacterSet)
 {
     temp_folder dir;
     dir.write("schedule.txt", "S 0,2001,1,24,9,0,\x89\xEF\x8B\x63\r\n"); // 会議 in Shift_JIS
@@ -214,7 +214,7 @@ TEST(ChangedOnDisk, OtherCharacterSet)
 
 // The memo: edited on both sides keeps both (the file's in memo.txt.bak, beside an earlier,
 // different backup); edited only there, the file's text is the memo and nothing is written.
-TEST(ChangedOnDisk, Memo)
+TEST(DataFilesChangedOnDisk, Memo)
 {
     {
         temp_folder dir;
@@ -257,7 +257,7 @@ TEST(ChangedOnDisk, Memo)
 
 // The check right before the rename: a file that changed after the new one was written is left
 // as it is, and no temporary file stays behind.
-TEST(ChangedOnDisk, CheckBeforeTheRename)
+TEST(DataFilesChangedOnDisk, CheckBeforeTheRename)
 {
     temp_folder dir;
     dir.write("schedule.txt", A);
@@ -274,7 +274,7 @@ TEST(ChangedOnDisk, CheckBeforeTheRename)
 // Nothing is merged while it may still be writing; when it finishes, its version is merged as
 // any other; when the file stays so, the entries that went are kept in a backup of the file as it
 // was, offered back, and put back are all there once.
-TEST(ChangedOnDisk, HalfWrittenScheduleIsWaitedFor)
+TEST(DataFilesChangedOnDisk, HalfWrittenScheduleIsWaitedFor)
 {
     const std::string base = book_of(50);
     const std::string ours = "S 0,2001,3,1,15,0,ours\r\n";
@@ -343,7 +343,7 @@ TEST(ChangedOnDisk, HalfWrittenScheduleIsWaitedFor)
 
 // A small removal elsewhere (no more than 20 entries, and no more than a quarter of the book) is
 // merged as it comes; a larger one is offered back.
-TEST(ChangedOnDisk, LargeRemovalsAreOfferedBack)
+TEST(DataFilesChangedOnDisk, LargeRemovalsAreOfferedBack)
 {
     struct row {
         int book, removed_there, deleted_here;
@@ -377,7 +377,7 @@ TEST(ChangedOnDisk, LargeRemovalsAreOfferedBack)
 
 // The sync tool's slow rewrite: the file cut to nothing, then the old lines and one more written
 // in pieces half a second apart, while the program saves an entry of its own. Nothing is lost.
-TEST(ChangedOnDisk, SlowRewriteInPlace)
+TEST(DataFilesChangedOnDisk, SlowRewriteInPlace)
 {
     const std::string base = book_of(30);
     const std::string theirs = base + "S 0,2001,3,2,15,0,theirs\r\n";
@@ -414,7 +414,7 @@ TEST(ChangedOnDisk, SlowRewriteInPlace)
 // The memo while another program rewrites it in place slowly: edited here too, both texts are
 // kept (the other program's whole, never an empty one); not edited here, an emptied or cut memo
 // that stays so is taken, and the memo as it was is kept and can be put back.
-TEST(ChangedOnDisk, HalfWrittenMemo)
+TEST(DataFilesChangedOnDisk, HalfWrittenMemo)
 {
     {
         SCOPED_TRACE("edited here while rewritten there");
@@ -514,11 +514,11 @@ void run_under_strace(const QStringList& strace_arguments, const char* test)
 // The swap brings its version back beside the file: a whole one is merged at once, one it is
 // still writing is taken once it has settled and kept as a backup. Nothing is lost either way.
 // The save is held inside the swap by strace, which this test runs itself under.
-TEST(ChangedOnDisk, WriteBetweenCheckAndSwap)
+TEST(DataFilesChangedOnDisk, WriteBetweenCheckAndSwap)
 {
     if (!traced())
         return run_under_strace({"-e", "trace=renameat2", "-e", "inject=renameat2:delay_enter=700000"},
-                                "ChangedOnDisk.WriteBetweenCheckAndSwap");
+                                "DataFilesChangedOnDisk.WriteBetweenCheckAndSwap");
     const std::string base = book_of(30);
     const std::string ours = "S 0,2001,3,1,15,0,ours\r\n";
     const std::string theirs = "S 0,2001,3,2,15,0,theirs\r\n";
@@ -570,13 +570,13 @@ TEST(ChangedOnDisk, WriteBetweenCheckAndSwap)
 // caller under the temporary name. Where the file system refuses the exchange (made so here by
 // strace), the plain rename is used: saving works, and a write made after the check is lost
 // there, which is what that leaves open.
-TEST(ChangedOnDisk, SwapKeepsWhatItReplaced)
+TEST(DataFilesChangedOnDisk, SwapKeepsWhatItReplaced)
 {
     const bool refused = std::getenv("DAVUDOR_EXCHANGE_REFUSED") != nullptr;
     if (!refused) {
         qputenv("DAVUDOR_EXCHANGE_REFUSED", "1");
         run_under_strace({"-e", "trace=renameat2", "-e", "inject=renameat2:error=EINVAL"},
-                         "ChangedOnDisk.SwapKeepsWhatItReplaced");
+                         "DataFilesChangedOnDisk.SwapKeepsWhatItReplaced");
         qunsetenv("DAVUDOR_EXCHANGE_REFUSED");
     }
     temp_folder dir;

@@ -1,5 +1,7 @@
 #include "data_files.h"
 
+#include "other_user.h"
+#include "small_disk.h"
 #include "temp_folder.h"
 
 #include <QCoreApplication>

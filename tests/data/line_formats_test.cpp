@@ -1,5 +1,7 @@
 #include "line_formats.h"
 
+#include "full_schedule.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,9 +152,7 @@ TEST(ScheduleFile, ReadsInTimeOrderAndCountsPassedOverLines)
 // A file of 30001 valid lines loads exactly 30000 entries; the line left over counts as passed over.
 TEST(ScheduleFile, StopsAtCapacity)
 {
-    std::string file;
-    for (int i = 0; i < MAX_SCHEDULE + 1; ++i)
-        file += "S 0,2001,1,1,0,0,entry " + std::to_string(i) + "\r\n";
+    const std::string file = full_schedule(schedule_lines::numbered) + "S 0,2001,1,1,0,0,entry 30000\r\n";
     schedule_store store;
     const load_stats stats = read_schedule_file(file, store);
     EXPECT_EQ(store.schedule_count(), MAX_SCHEDULE);

@@ -1,21 +1,13 @@
 #include "desktop_notifier.h"
 
 #include "fake_notifications.h"
+#include "text.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 using namespace davudor;
-
-namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 // The notification arrives with the alarm window's title, its lines, critical urgency and the
 // program's icon; withdrawing it closes the number the service handed back.

@@ -4,6 +4,7 @@
 #include "schedule_book.h"
 
 #include "temp_folder.h"
+#include "text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,11 +19,6 @@
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The reading rules' times are local: the tests run in Tokyo, with no summer time.
 struct tokyo_time {

@@ -2,7 +2,11 @@
 #include "raise_socket.h"
 #include "runtime_folder.h"
 
+#include "full_schedule.h"
+#include "other_user.h"
+#include "started_program.h"
 #include "temp_folder.h"
+#include "text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,11 +40,6 @@ using namespace davudor;
 using claim_result = folder_instance::claim_result;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 QByteArray native(const QString& path)
 {
@@ -239,40 +238,6 @@ bool closed_by_other_end(int fd, int timeout_ms)
     char byte;
     const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-}
-
-// An ordinary user of this machine, for a test that needs two of them.
-struct account {
-    QString name;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    QString home;
-};
-
-// The user, made (with a home folder) when missing. Needs root.
-std::optional<account> test_account(const char* name)
-{
-    if (!::getpwnam(name)
-        && QProcess::execute(u("useradd"), {u("--create-home"), u("--shell"), u("/usr/sbin/nologin"), u(name)}) != 0)
-        return std::nullopt;
-    const passwd* pw = ::getpwnam(name);
-    if (!pw)
-        return std::nullopt;
-    return account{u(name), pw->pw_uid, pw->pw_gid, QFile::decodeName(pw->pw_dir)};
-}
-
-// Runs body in a child process as the user and returns what it returned.
-int run_as(const account& user, const std::function<int()>& body)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
-            ::_exit(250);
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 251;
 }
 
 // The program's own runtime folder for the user: the system's when it made one for the user,
@@ -497,12 +462,7 @@ TEST(FolderInstance, ManyIdleConnections)
 TEST(FolderInstance, SecondStartBesideALargeBookOnABusyMachine)
 {
     temp_folder data;
-    std::string schedule;
-    for (int i = 0; i < 30000; ++i)
-        schedule += "S " + std::to_string(i % 7 == 0 ? 1 : 0) + "," + std::to_string(1990 + i % 40) + ","
-            + std::to_string(1 + i % 12) + "," + std::to_string(1 + i % 28) + "," + std::to_string(i % 24) + ","
-            + std::to_string(i % 60) + ",予定 " + std::to_string(i) + " の内容\r\n";
-    data.write("schedule.txt", schedule);
+    data.write("schedule.txt", full_schedule(schedule_lines::varied));
     std::string memo;
     while (memo.size() < 90 * 1024)
         memo += "メモの一行、覚えておくこと。\r\n";

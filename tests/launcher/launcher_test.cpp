@@ -1,6 +1,9 @@
 #include "data_folder.h"
 
+#include "other_user.h"
+#include "started_program.h"
 #include "temp_folder.h"
+#include "text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,11 +20,6 @@
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 std::function<QString(const char*)> env_of(std::map<std::string, QString> values)
 {

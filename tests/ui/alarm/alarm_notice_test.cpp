@@ -3,6 +3,7 @@
 #include "fake_notifications.h"
 #include "main_window.h"
 
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QPushButton>
@@ -19,11 +20,6 @@ const TDateTime DAY = encode_date(2001, 1, 24);
 TDateTime at(unsigned h, unsigned n, unsigned s = 0, unsigned ms = 0)
 {
     return DAY + encode_time(h, n, s, ms);
-}
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
 }
 
 // One private session bus and notification service for this program: the program connects to

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "temp_folder.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -62,11 +63,6 @@ void answer_alarm(seen_alarm& seen, alarm_fixture& w, bool by_button = true)
         else
             alarm->close();
     });
-}
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
 }
 
 } // namespace

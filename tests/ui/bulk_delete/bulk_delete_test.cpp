@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "temp_folder.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QLabel>
@@ -16,11 +17,6 @@
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 const std::string THREE_ENTRIES = "S 1,2001,1,23,23,59,late on the 23rd\r\n"
                                   "S 0,2001,1,24,0,0,midnight of the 24th\r\n"

@@ -5,7 +5,9 @@
 #include "string_grid.h"
 #include "typed_input.h"
 
+#include "full_schedule.h"
 #include "temp_folder.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -29,11 +31,6 @@
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // The day editor's controls, found by their names.
 struct editor_controls {
@@ -344,10 +341,7 @@ TEST(DayEditor, EmptyText)
 // A full store says so before the editor opens.
 TEST(DayEditor, FullStore)
 {
-    std::string full;
-    for (int i = 0; i < MAX_SCHEDULE; ++i)
-        full += "S 0,2002,1," + std::to_string(1 + i % 28) + ",9,0,x\r\n";
-    editor_window w(full);
+    editor_window w(full_schedule());
     w.forget_files();
     seen_box error;
     answer_box(error);

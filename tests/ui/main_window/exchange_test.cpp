@@ -5,6 +5,7 @@
 #include "main_window.h"
 
 #include "temp_folder.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -31,11 +32,6 @@ using namespace davudor;
 using namespace std::chrono_literals;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
 
@@ -93,7 +89,7 @@ void answer_after_reading(seen_box& seen, const QString& button_text = QString()
 } // namespace
 
 // The two buttons stand below the existing ones, the size of the bulk delete button.
-TEST(Exchange, Buttons)
+TEST(MainWindowExchange, Buttons)
 {
     window_fixture w("", NOW);
     auto* bulk = child<QPushButton>(w.form.get(), "bulk_delete_button");
@@ -107,7 +103,7 @@ TEST(Exchange, Buttons)
 }
 
 // Export: the file holds every entry; the message says how many and where.
-TEST(Exchange, ExportThroughTheButton)
+TEST(MainWindowExchange, ExportThroughTheButton)
 {
     window_fixture w("S 1,2026,12,15,9,0,会議\r\nS 0,2026,12,16,18,30,dinner\r\nS 0,2026,12,16,18,30,dinner\r\n", NOW);
     temp_folder out;
@@ -125,7 +121,7 @@ TEST(Exchange, ExportThroughTheButton)
 
 // Import: the confirmation counts what comes and what does not; キャンセル adds nothing, 追加する
 // adds and saves, and the grid shows the entries.
-TEST(Exchange, ImportThroughTheButton)
+TEST(MainWindowExchange, ImportThroughTheButton)
 {
     window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", NOW);
     const QString file = QStringLiteral(FIXTURES "/web_calendar.ics");
@@ -160,7 +156,7 @@ TEST(Exchange, ImportThroughTheButton)
 }
 
 // Bad files: a clear message, and the book as it was.
-TEST(Exchange, BadFiles)
+TEST(MainWindowExchange, BadFiles)
 {
     window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", NOW);
     temp_folder dir;
@@ -221,7 +217,7 @@ TEST(Exchange, BadFiles)
 // A read that takes its time shows its progress, and the window runs on behind it: the minute
 // timer's tick announces an alarm over the progress dialog, and the question comes once the
 // read is done.
-TEST(Exchange, AlarmAnnouncedWhileAFileIsRead)
+TEST(MainWindowExchange, AlarmAnnouncedWhileAFileIsRead)
 {
     window_fixture w("S 1,2026,12,15,12,30,call the office\r\n", NOW);
     set_minimum_read_time(5s);
@@ -259,7 +255,7 @@ TEST(Exchange, AlarmAnnouncedWhileAFileIsRead)
 
 // キャンセル during a read adds nothing and asks nothing, also when the read ends later; and the
 // window may close while an abandoned read still runs.
-TEST(Exchange, CancelAbandonsTheRead)
+TEST(MainWindowExchange, CancelAbandonsTheRead)
 {
     window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", NOW);
     set_minimum_read_time(1s);
@@ -299,7 +295,7 @@ TEST(Exchange, CancelAbandonsTheRead)
 // An import while December 9999 is on show, whose cells cannot be filled: the entries come, the
 // file is saved at once, the error display says why the month could not be shown, and the alarm
 // timer runs on.
-TEST(Exchange, ImportWhileDecember9999IsShown)
+TEST(MainWindowExchange, ImportWhileDecember9999IsShown)
 {
     window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", encode_date(9999, 11, 15) + 0.5);
     seen_box error;

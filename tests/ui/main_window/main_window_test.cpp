@@ -6,7 +6,9 @@
 #include "string_grid.h"
 #include "toolkit.h"
 
+#include "small_disk.h"
 #include "temp_folder.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -41,11 +43,6 @@ using namespace davudor;
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
 const std::string TWO_ENTRIES = "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,24,13,30,dentist\r\n";
 const TDateTime TODAY = encode_date(2001, 1, 24) + encode_time(9, 0, 0, 0);
 
@@ -68,7 +65,7 @@ bool request_close(main_window& form)
 
 // First start in an empty folder: the design size, the three tabs, the first one active and
 // holding the focus, the check box unchecked, the timer running every minute.
-TEST(MainForm, FirstStartInAnEmptyFolder)
+TEST(MainWindow, FirstStartInAnEmptyFolder)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -115,7 +112,7 @@ TEST(MainForm, FirstStartInAnEmptyFolder)
 }
 
 // Start-up from crafted files: entries in the grid, the memo in its page, the pending alarm found.
-TEST(MainForm, StartsFromTheDataFiles)
+TEST(MainWindow, StartsFromTheDataFiles)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -133,7 +130,7 @@ TEST(MainForm, StartsFromTheDataFiles)
 }
 
 // The settings file's lines: T takes 0 and 1 only, W needs four fields, sizes are clamped.
-TEST(MainForm, SettingsLines)
+TEST(MainWindow, SettingsLines)
 {
     fixed_clock clock;
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
@@ -169,7 +166,7 @@ TEST(MainForm, SettingsLines)
 }
 
 // Opening and closing without touching the window never changes the saved size.
-TEST(MainForm, WindowSizeRoundTrip)
+TEST(MainWindow, WindowSizeRoundTrip)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -186,7 +183,7 @@ TEST(MainForm, WindowSizeRoundTrip)
 }
 
 // The save button with no entries writes only the memo.
-TEST(MainForm, SaveButtonWithAnEmptyStore)
+TEST(MainWindow, SaveButtonWithAnEmptyStore)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -199,7 +196,7 @@ TEST(MainForm, SaveButtonWithAnEmptyStore)
 }
 
 // Closing with everything writable saves all three files and never asks.
-TEST(MainForm, CloseSavesEverything)
+TEST(MainWindow, CloseSavesEverything)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -219,7 +216,7 @@ TEST(MainForm, CloseSavesEverything)
 // An unwritable schedule file: message kind 4, then the confirmation; Cancel keeps the window and
 // its entries, Yes closes. The settings are written both times. (A folder in its place is
 // something even root cannot replace.)
-TEST(MainForm, CloseWithAnUnwritableScheduleAsks)
+TEST(MainWindow, CloseWithAnUnwritableScheduleAsks)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -249,7 +246,7 @@ TEST(MainForm, CloseWithAnUnwritableScheduleAsks)
 }
 
 // An unwritable memo file: the file-creation error, then the confirmation.
-TEST(MainForm, CloseWithAnUnwritableMemoAsks)
+TEST(MainWindow, CloseWithAnUnwritableMemoAsks)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -272,7 +269,7 @@ TEST(MainForm, CloseWithAnUnwritableMemoAsks)
 }
 
 // An empty store never asks, whatever the schedule file is.
-TEST(MainForm, CloseWithAnEmptyStoreNeverAsks)
+TEST(MainWindow, CloseWithAnEmptyStoreNeverAsks)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -290,7 +287,7 @@ TEST(MainForm, CloseWithAnEmptyStoreNeverAsks)
 
 // A memo that cannot be read: a message naming memo.txt, the rest of start-up goes on, the memo
 // is read-only with a note, and memo.txt is never written during the run.
-TEST(MainForm, UnreadableMemoIsKept)
+TEST(MainWindow, UnreadableMemoIsKept)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -320,7 +317,7 @@ TEST(MainForm, UnreadableMemoIsKept)
 }
 
 // The memo keeps its file's character set; look-alikes typed by an input method are folded.
-TEST(MainForm, ShiftJisMemo)
+TEST(MainWindow, ShiftJisMemo)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -335,7 +332,7 @@ TEST(MainForm, ShiftJisMemo)
 }
 
 // SIGTERM saves without asking and ends the program, even with a failed save pending.
-TEST(MainForm, TerminationSignalSaves)
+TEST(MainWindow, TerminationSignalSaves)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -381,7 +378,7 @@ struct captured_stderr {
 
 // A full disk: the save fails, the message gives the system's reason on a line of its own, the
 // files stay whole; under SIGTERM, with no window to tell, the reason goes to standard error.
-TEST(MainForm, FullDiskIsReported)
+TEST(MainWindow, FullDiskIsReported)
 {
     fixed_clock clock;
     small_disk disk("1m");
@@ -416,7 +413,7 @@ TEST(MainForm, FullDiskIsReported)
 // An unreadable schedule file: the error display names it with the reason, the book opens
 // without entries, an added entry gets the "not writable" message, the file stays as it was and
 // the memo is saved.
-TEST(MainForm, UnreadableScheduleIsKept)
+TEST(MainWindow, UnreadableScheduleIsKept)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -443,7 +440,7 @@ TEST(MainForm, UnreadableScheduleIsKept)
 
 // Lines set aside at start-up are counted once, with where the file as read is kept; a leftover
 // of a killed save that holds something new is named.
-TEST(MainForm, SetAsideLinesAndLeftoversAreTold)
+TEST(MainWindow, SetAsideLinesAndLeftoversAreTold)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -466,7 +463,7 @@ TEST(MainForm, SetAsideLinesAndLeftoversAreTold)
 
 // The memo is saved as the user sees and typed it: a no-break space and a line separator stay
 // what they are, read from the file and typed into the memo alike.
-TEST(MainForm, MemoTextIsSavedUnchanged)
+TEST(MainWindow, MemoTextIsSavedUnchanged)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -490,7 +487,7 @@ TEST(MainForm, MemoTextIsSavedUnchanged)
 }
 
 // A conversion error ends the handler's body and shows the error display; the rest does not run.
-TEST(MainForm, RunHandlerShowsConversionErrors)
+TEST(MainWindow, RunHandlerShowsConversionErrors)
 {
     seen_box seen;
     answer_box(seen);
@@ -508,7 +505,7 @@ TEST(MainForm, RunHandlerShowsConversionErrors)
 // Files changed by another program while the window is open. An entry added there and one added
 // here both end up in the grid and the file; a memo typed here and rewritten there keeps both,
 // with a note on the memo page; a memo rewritten there and not touched here is shown as it is.
-TEST(MainForm, FilesChangedElsewhereLoseNothing)
+TEST(MainWindow, FilesChangedElsewhereLoseNothing)
 {
     fixed_clock clock;
     temp_folder dir;
@@ -552,7 +549,7 @@ TEST(MainForm, FilesChangedElsewhereLoseNothing)
 }
 
 // The memo goes into its editor when its page is first shown; until then saving writes it as read.
-TEST(MainForm, MemoWaitsForItsPage)
+TEST(MainWindow, MemoWaitsForItsPage)
 {
     fixed_clock clock;
     temp_folder dir;

@@ -5,6 +5,7 @@
 #include "toolkit.h"
 
 #include "temp_folder.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>
@@ -23,15 +24,6 @@
 #include <gtest/gtest.h>
 
 using namespace davudor;
-
-namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "main_window.h"
 
 #include "day_editor.h"
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -27,11 +28,6 @@
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Answers the message boxes that saves show while the other program writes: a question whose
 // name is in put_back with 元に戻す, anything else with its first button. Each is recorded.
@@ -162,7 +158,7 @@ const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(10, 0, 0, 0);
 
 } // namespace
 
-TEST(SyncedFolder, AnotherProgramWritesWhileTheUserEdits)
+TEST(MainWindowSyncedFolder, AnotherProgramWritesWhileTheUserEdits)
 {
     std::string base;
     for (int day = 1; day <= 28; ++day)
@@ -247,7 +243,7 @@ TEST(SyncedFolder, AnotherProgramWritesWhileTheUserEdits)
 // The memo emptied by another program while it was not edited here: once the file has stayed
 // empty, the user is told where the memo went and puts it back with the message's button; the
 // memo page and the file hold it again.
-TEST(SyncedFolder, MemoEmptiedElsewhereIsPutBack)
+TEST(MainWindowSyncedFolder, MemoEmptiedElsewhereIsPutBack)
 {
     window_fixture f(line(2026, 12, 1, 9, 0, "base"), NOW);
     click_tab(*f.ui, 1);

@@ -3,6 +3,7 @@
 // its own typing.
 #include "main_window.h"
 
+#include "text.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
@@ -15,11 +16,6 @@
 using namespace davudor;
 
 namespace {
-
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
 
 const TDateTime NOW = encode_date(2001, 1, 24) + encode_time(8, 0, 0, 0);
 const std::string TWO = "S 1,2001,1,24,9,5,meeting\r\nS 0,2001,1,25,13,30,dentist\r\n";
@@ -44,7 +40,7 @@ void type_keys(QWidget* window, QKeyCombination keys)
 
 // Deleted in the day editor, taken back with Ctrl+Z and deleted again with Ctrl+Y or
 // Ctrl+Shift+Z: the grid and the file follow each step, from the calendar and the memo page alike.
-TEST(Undo, KeysOnEveryPage)
+TEST(MainWindowUndo, KeysOnEveryPage)
 {
     window_fixture f(TWO, NOW);
     delete_through_editor(*f.form, 24, 0);
@@ -69,7 +65,7 @@ TEST(Undo, KeysOnEveryPage)
 }
 
 // While the memo has the focus, Ctrl+Z undoes its typing, not an entry.
-TEST(Undo, MemoKeepsItsOwnKeys)
+TEST(MainWindowUndo, MemoKeepsItsOwnKeys)
 {
     window_fixture f(TWO, NOW);
     add_through_editor(*f.form, 26, "10", "0", u("lunch"));
@@ -86,7 +82,7 @@ TEST(Undo, MemoKeepsItsOwnKeys)
 
 // The tool page's buttons: below the existing ones and the same size, captions that say what
 // they would take back or make again, disabled when there is nothing to do.
-TEST(Undo, ToolPageButtons)
+TEST(MainWindowUndo, ToolPageButtons)
 {
     window_fixture f(TWO, NOW);
     auto* undo = child<QPushButton>(f.form.get(), "undo_button");
