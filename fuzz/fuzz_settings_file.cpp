@@ -1,5 +1,5 @@
 // A whole settings file: every window line read is written back and reads again the same.
-#include "line_formats.h"
+#include "settings_format.h"
 
 #include <cstdlib>
 

@@ -4,6 +4,7 @@
 
 #include "file_io.h"
 #include "line_formats.h"
+#include "settings_format.h"
 #include "schedule_store.h"
 #include "text_charset.h"
 

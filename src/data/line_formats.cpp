@@ -1,59 +1,44 @@
 #include "line_formats.h"
 
-#include "date_formats.h"
+#include "line_fields.h"
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace davudor {
 
-namespace {
-
-// Numeric fields are separated by commas; a run of commas counts as one separator and commas
-// before the first field are skipped.
-class comma_fields {
-public:
-    explicit comma_fields(std::string_view s)
-        : s_(s)
-    {
-    }
-
-    std::optional<std::string_view> next()
-    {
-        while (pos_ < s_.size() && s_[pos_] == ',')
-            ++pos_;
-        if (pos_ == s_.size())
-            return std::nullopt;
-        // Fields are short: a plain scan beats a library search here.
-        std::size_t end = pos_;
-        while (end < s_.size() && s_[end] != ',')
-            ++end;
-        const std::string_view field = s_.substr(pos_, end - pos_);
-        pos_ = end < s_.size() ? end + 1 : end; // the separator is used up
-        return field;
-    }
-
-    // What follows the separator after the last field read.
-    std::string_view rest() const { return s_.substr(pos_); }
-
-private:
-    std::string_view s_;
-    std::size_t pos_ = 0;
-};
-
-bool is_blank(std::string_view line)
+void append_schedule_fields(std::string& out, TDateTime t)
 {
-    return line.find_first_not_of(" \t\r\f\v") == std::string_view::npos;
+    const date_parts d = decode_date(t);
+    const time_parts time = decode_time(t);
+    append_padded(out, d.year, 4);
+    for (const int field : {d.month, d.day, time.hour, time.minute}) {
+        out += ',';
+        append_padded(out, field, 1);
+    }
 }
 
-void append_int(std::string& out, long value)
+char* schedule_fields_writer::write(char* out, TDateTime t)
 {
-    char buf[24];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, result.ptr);
+    const std::int64_t day = day_number(t);
+    if (date_.empty() || day != day_) {
+        const date_parts d = decode_date(t);
+        date_.clear();
+        append_padded(date_, d.year, 4);
+        for (const int field : {d.month, d.day}) {
+            date_ += ',';
+            append_padded(date_, field, 1);
+        }
+        date_ += ',';
+        day_ = day;
+    }
+    out = std::copy(date_.begin(), date_.end(), out);
+    const time_parts time = decode_time(t);
+    out = std::to_chars(out, out + 3, time.hour).ptr;
+    *out++ = ',';
+    return std::to_chars(out, out + 3, time.minute).ptr;
 }
-
-} // namespace
 
 std::vector<std::string_view> split_lines(std::string_view bytes)
 {
@@ -224,112 +209,6 @@ std::string write_schedule_file(const schedule_store& store)
         bytes += item.text;
         bytes += "\r\n";
     }
-    return bytes;
-}
-
-std::optional<window_geometry> read_window_line(std::string_view remainder)
-{
-    comma_fields fields(remainder);
-    std::int32_t value[4];
-    for (std::int32_t& v : value) {
-        const auto field = fields.next();
-        if (!field)
-            return std::nullopt;
-        v = atol_like(*field);
-    }
-    return window_geometry{value[0], value[1], value[2], value[3]};
-}
-
-namespace {
-
-// Six comma-separated numbers that make a valid local date and time; empty otherwise.
-std::optional<TDateTime> read_checked_line(std::string_view remainder)
-{
-    comma_fields fields(remainder);
-    std::int32_t value[6];
-    for (std::int32_t& v : value) {
-        const auto field = fields.next();
-        if (!field)
-            return std::nullopt;
-        v = atol_like(*field);
-    }
-    if (value[3] < 0 || value[4] < 0 || value[5] < 0)
-        return std::nullopt;
-    try {
-        return encode_date(value[0], value[1], value[2])
-            + encode_time(static_cast<unsigned>(value[3]), static_cast<unsigned>(value[4]),
-                          static_cast<unsigned>(value[5]), 0);
-    } catch (const conversion_error&) {
-        return std::nullopt;
-    }
-}
-
-void append_checked_line(std::string& bytes, TDateTime t)
-{
-    // Whole seconds, rounded down: an alarm in the second cut off is announced again rather than
-    // lost.
-    const date_parts d = decode_date(t);
-    const time_parts h = decode_time(t);
-    bytes += "L ";
-    for (const int v : {d.year, d.month, d.day, h.hour, h.minute}) {
-        append_int(bytes, v);
-        bytes += ',';
-    }
-    append_int(bytes, h.second);
-    bytes += "\r\n";
-}
-
-} // namespace
-
-std::vector<settings_line> read_settings_file(std::string_view bytes)
-{
-    std::vector<settings_line> result;
-    for_each_line(bytes, [&](std::string_view line) {
-        const tagged_line t = split_tag(line);
-        if (t.tag == 'T') {
-            const std::int32_t state = atol_like(t.remainder);
-            if (state == 0 || state == 1)
-                result.push_back({settings_line::kind::time_display, {}, state});
-        } else if (t.tag == 'W') {
-            if (const auto geometry = read_window_line(t.remainder))
-                result.push_back({settings_line::kind::window, *geometry, 0});
-        } else if (t.tag == 'L') {
-            if (const auto time = read_checked_line(t.remainder))
-                result.push_back({settings_line::kind::alarms_checked, {}, 0, *time});
-        }
-    });
-    return result;
-}
-
-std::string replace_checked_line(std::string_view settings_bytes, TDateTime alarms_checked)
-{
-    std::string bytes;
-    for_each_line(settings_bytes, [&](std::string_view line) {
-        if (split_tag(line).tag == 'L')
-            return;
-        bytes += line;
-        bytes += "\r\n";
-    });
-    append_checked_line(bytes, alarms_checked);
-    return bytes;
-}
-
-std::string write_settings_file(const window_geometry& g, int time_display_state,
-                                std::optional<TDateTime> alarms_checked)
-{
-    std::string bytes = "W ";
-    append_int(bytes, g.left);
-    bytes += ',';
-    append_int(bytes, g.top);
-    bytes += ',';
-    append_int(bytes, g.width);
-    bytes += ',';
-    append_int(bytes, g.height);
-    bytes += "\r\nT ";
-    append_int(bytes, time_display_state);
-    bytes += "\r\n";
-    if (alarms_checked)
-        append_checked_line(bytes, *alarms_checked);
     return bytes;
 }
 

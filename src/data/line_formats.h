@@ -1,4 +1,4 @@
-// The line formats of "schedule.txt" and "vazizov.ini": each reader beside its writer. No Qt here.
+// The line format of "schedule.txt": its reader beside its writer. No Qt here.
 #pragma once
 
 #include "schedule_store.h"
@@ -63,34 +63,21 @@ struct load_stats {
 // Clears the store and fills it from the bytes of a schedule file (without a byte order mark),
 // then puts the entries in time order.
 load_stats read_schedule_file(std::string_view bytes, schedule_store& store);
+// "2001,1,24,9,5": year, month, day, hour, minute as a schedule line holds them.
+void append_schedule_fields(std::string& out, TDateTime t);
+
+// The same fields for many times in a row, as a save writes them: each day's part is worked out
+// once for all its times. Writes at out, which has room for 32 bytes, and returns the end.
+class schedule_fields_writer {
+public:
+    char* write(char* out, TDateTime t);
+
+private:
+    std::int64_t day_ = 0;
+    std::string date_; // "2001,1,24," for day_, empty before the first time
+};
+
 // The bytes of a schedule file holding every entry of the store, in store order.
 std::string write_schedule_file(const schedule_store& store);
-
-// Window geometry as the settings file holds it: outer left, top, width and height in pixels.
-struct window_geometry {
-    std::int32_t left, top, width, height;
-    friend bool operator==(const window_geometry&, const window_geometry&) = default;
-};
-
-// Reads four comma-separated numbers; empty when fewer than four are there.
-std::optional<window_geometry> read_window_line(std::string_view remainder);
-
-// What one settings line asks for, in file order: a window geometry, a check box state, or the
-// time up to which the alarms were checked when the program last ran.
-struct settings_line {
-    enum class kind { window, time_display, alarms_checked } what;
-    window_geometry geometry{}; // for window
-    int time_display_state = 0; // for time_display: 0 unchecked, 1 checked
-    TDateTime alarms_checked{}; // for alarms_checked: every alarm due before it was announced
-};
-std::vector<settings_line> read_settings_file(std::string_view bytes);
-// "W left,top,width,height" and "T state", then, when given, "L year,month,day,hour,minute,second"
-// (to the second, local time); each line ends in CR LF. Readers that know only "W" and "T" pass
-// the "L" line over.
-std::string write_settings_file(const window_geometry& geometry, int time_display_state,
-                                std::optional<TDateTime> alarms_checked = std::nullopt);
-// The settings file's bytes with its "L" lines replaced by one for alarms_checked, at the end;
-// every other line is kept as it was, ending in CR LF.
-std::string replace_checked_line(std::string_view settings_bytes, TDateTime alarms_checked);
 
 } // namespace davudor

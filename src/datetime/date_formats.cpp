@@ -59,40 +59,5 @@ std::string time_prefix(TDateTime t)
     return out;
 }
 
-void append_schedule_fields(std::string& out, TDateTime t)
-{
-    const date_parts d = decode_date(t);
-    const time_parts time = decode_time(t);
-    append_year(out, d.year);
-    for (const int field : {d.month, d.day, time.hour, time.minute}) {
-        out += ',';
-        append_number(out, field);
-    }
-}
-
 } // namespace davudor
 
-namespace davudor {
-
-char* schedule_fields_writer::write(char* out, TDateTime t)
-{
-    const std::int64_t day = day_number(t);
-    if (date_.empty() || day != day_) {
-        const date_parts d = decode_date(t);
-        date_.clear();
-        append_year(date_, d.year);
-        for (const int field : {d.month, d.day}) {
-            date_ += ',';
-            append_number(date_, field);
-        }
-        date_ += ',';
-        day_ = day;
-    }
-    out = std::copy(date_.begin(), date_.end(), out);
-    const time_parts time = decode_time(t);
-    out = std::to_chars(out, out + 3, time.hour).ptr;
-    *out++ = ',';
-    return std::to_chars(out, out + 3, time.minute).ptr;
-}
-
-} // namespace davudor

@@ -1,6 +1,7 @@
 #include "ical_exchange.h"
 
 #include "date_formats.h"
+#include "line_formats.h"
 #include "typed_input.h"
 
 #include <libical/ical.h>

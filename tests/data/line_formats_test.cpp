@@ -1,4 +1,5 @@
 #include "line_formats.h"
+#include "settings_format.h"
 
 #include "full_schedule.h"
 
@@ -282,4 +283,26 @@ TEST(ScheduleFile, WholeFileAsItsLines)
     for (int i = 0; i < store.schedule_count(); ++i)
         one_by_one += write_schedule_line(store[i]);
     EXPECT_EQ(write_schedule_file(store), one_by_one);
+}
+
+// A schedule line's date and time fields, as the writer puts them: the year in four digits, the
+// rest without leading zeros; a time a hair below the next minute rounds to it.
+TEST(ScheduleLine, DateFields)
+{
+    const auto fields = [](TDateTime t) {
+        std::string out;
+        append_schedule_fields(out, t);
+        return out;
+    };
+    EXPECT_EQ(fields(encode_date(2001, 1, 24) + encode_time(9, 5, 0, 0)), "2001,1,24,9,5");
+    EXPECT_EQ(fields(encode_date(1850, 2, 1)), "1850,2,1,0,0");
+    EXPECT_EQ(fields(encode_date(2001, 1, 25) - 1e-12), "2001,1,25,0,0");
+    // The writer for many times in a row gives the same bytes.
+    schedule_fields_writer writer;
+    char buffer[32];
+    for (const TDateTime t : {encode_date(2001, 1, 24) + encode_time(9, 5, 0, 0), encode_date(2001, 1, 24) + 0.75,
+                              encode_date(1850, 2, 1), encode_date(2001, 1, 25) - 1e-12}) {
+        const char* end = writer.write(buffer, t);
+        EXPECT_EQ(std::string(static_cast<const char*>(buffer), end), fields(t));
+    }
 }

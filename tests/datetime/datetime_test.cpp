@@ -144,23 +144,16 @@ TEST(DayOfWeek, SundayIsOne)
     EXPECT_EQ(day_of_week(encode_date(1, 1, 1)), 2);    // Monday
 }
 
-// The four ways the program writes dates and times.
+// The ways the program writes dates and times on screen.
 TEST(DateFormats, ProgramFormats)
 {
-    auto fields = [](TDateTime t) {
-        std::string out;
-        append_schedule_fields(out, t);
-        return out;
-    };
     const TDateTime t = encode_date(2001, 1, 24) + encode_time(9, 5, 0, 0);
     EXPECT_EQ(month_caption(t), "2001年 1月");
     EXPECT_EQ(day_caption(t), "2001年 1月 24日");
     EXPECT_EQ(time_prefix(t), "9:05 ");
-    EXPECT_EQ(fields(t), "2001,1,24,9,5");
     const TDateTime late = encode_date(812, 12, 3) + encode_time(23, 59, 0, 0);
     EXPECT_EQ(day_caption(late), "0812年 12月 3日");
     EXPECT_EQ(time_prefix(late), "23:59 ");
-    EXPECT_EQ(fields(encode_date(1850, 2, 1)), "1850,2,1,0,0");
 }
 
 // A time a hair below the next minute rounds to it rather than showing the minute before.
@@ -168,10 +161,6 @@ TEST(DateFormats, RoundsToTheMillisecond)
 {
     const TDateTime almost = encode_date(2001, 1, 24) + encode_time(9, 5, 0, 0) - 1e-12;
     EXPECT_EQ(time_prefix(almost), "9:05 ");
-    const TDateTime midnight = encode_date(2001, 1, 25) - 1e-12;
-    std::string out;
-    append_schedule_fields(out, midnight);
-    EXPECT_EQ(out, "2001,1,25,0,0");
 }
 
 // now() follows the clock a test sets, and the wall clock again after a reset.
