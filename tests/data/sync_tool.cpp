@@ -5,8 +5,9 @@
 //   sync_tool MODE FILE TAG COUNT PERIOD_MS [START_DELAY_MS]
 //
 // MODE:
-//   rename   reads the file, writes it with one more line to a new file and renames that over it,
-//            as a careful writer does: only when the file still holds what it read, else again
+//   rename   reads the file, writes it with one more line to a new file and swaps that in, as a
+//            careful writer does: what it replaced is looked at, and another program's write
+//            made meanwhile is taken into its version
 //   append   appends one line
 //   slow     cuts the file to nothing, then writes the old lines and one more in three pieces,
 //            half a second apart, into the same file
@@ -17,6 +18,7 @@
 // "<TAG> <i>").
 #include <chrono>
 #include <cstdio>
+#include <stdio.h> // renameat2
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -82,21 +84,29 @@ int main(int argc, char** argv)
         };
         const std::string added = with_line(old);
         if (mode == "rename") {
+            // A careful writer: it swaps its version in and looks at what it replaced. When that
+            // is not what it read, another program wrote meanwhile: it adds its line to that
+            // version instead and swaps again, so nothing the other wrote is lost by it.
             const std::string temporary = path + ".~sync";
+            std::string theirs = old;     // the latest version of the other program's it has seen
+            std::string in_place = old;   // what it believes the file holds
             for (;;) {
+                std::string mine = theirs;
+                if (mine.find(line) == std::string::npos)
+                    mine = with_line(mine);
                 const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                write_all(fd, with_line(old));
+                write_all(fd, mine);
                 ::close(fd);
-                const std::string now = read_file(path);
-                if (now != old) {
-                    old = now; // written meanwhile: add to that instead
-                    continue;
-                }
-                if (::rename(temporary.c_str(), path.c_str()) != 0) {
-                    std::perror("rename");
+                if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) {
+                    std::perror("renameat2");
                     return 2;
                 }
-                break;
+                const std::string replaced = read_file(temporary);
+                ::unlink(temporary.c_str());
+                if (replaced == in_place)
+                    break;
+                theirs = replaced;
+                in_place = mine;
             }
         } else if (mode == "append") {
             const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
