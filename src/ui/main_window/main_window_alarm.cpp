@@ -3,6 +3,7 @@
 
 #include "alarm_window.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace davudor {
@@ -16,6 +17,7 @@ void main_window::check_alarm()
 void main_window::announce(const announcement& due)
 {
     alarm_timer_->stop();
+    const auto restart = qScopeGuard([this] { alarm_timer_->start(); }); // whatever happens meanwhile
     // Noted first: should the program end while the window is up, these alarms are not missed
     // again at the next start.
     book_.note_alarms_checked();
@@ -24,7 +26,6 @@ void main_window::announce(const announcement& due)
     alarm_sound_.play();
     window.exec();
     notifier_.withdraw();
-    alarm_timer_->start();
 }
 
 } // namespace davudor

@@ -246,7 +246,12 @@ void main_window::save_and_quit()
 
 void main_window::closeEvent(QCloseEvent* event)
 {
-    if (ending_session_ || may_close())
+    // Through the one handler wrapper, as every handler: a conversion error is shown, and the
+    // window stays open so that nothing is lost.
+    bool may = ending_session_;
+    if (!may)
+        handle([&] { may = may_close(); });
+    if (may)
         event->accept();
     else
         event->ignore();
