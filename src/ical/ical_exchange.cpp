@@ -10,7 +10,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -19,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 #include <tuple>
 
 namespace davudor {
@@ -107,8 +105,6 @@ write_outcome export_ical(const QString& path, const schedule_store& store, text
 }
 
 namespace {
-
-std::atomic<std::int64_t> minimum_read_ms{0};
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
@@ -989,30 +985,19 @@ ical_read_result read_ical(std::string_view bytes, const schedule_store& book, t
 
 ical_read_result read_ical_file(const QString& path, const schedule_store& book, text_charset charset, TDateTime now)
 {
-    const auto started = std::chrono::steady_clock::now();
-    const auto read = [&] {
-        ical_read_result result;
-        const QFileInfo info(path);
-        if (info.exists() && info.isFile() && info.size() > MAX_ICAL_BYTES) {
-            result.state = ical_read_result::status::too_large;
-            return result;
-        }
-        const read_outcome file = read_whole_file(path);
-        if (file.state != read_outcome::status::ok) {
-            result.state = ical_read_result::status::unreadable;
-            result.error = read_failure_reason(path, file);
-            return result;
-        }
-        return read_ical(file.bytes, book, charset, now);
-    };
-    ical_read_result result = read();
-    std::this_thread::sleep_until(started + std::chrono::milliseconds(minimum_read_ms.load()));
-    return result;
-}
-
-void set_minimum_read_time(std::chrono::milliseconds time)
-{
-    minimum_read_ms.store(time.count());
+    ical_read_result result;
+    const QFileInfo info(path);
+    if (info.exists() && info.isFile() && info.size() > MAX_ICAL_BYTES) {
+        result.state = ical_read_result::status::too_large;
+        return result;
+    }
+    const read_outcome file = read_whole_file(path);
+    if (file.state != read_outcome::status::ok) {
+        result.state = ical_read_result::status::unreadable;
+        result.error = read_failure_reason(path, file);
+        return result;
+    }
+    return read_ical(file.bytes, book, charset, now);
 }
 
 } // namespace davudor

@@ -97,8 +97,4 @@ ical_read_result read_ical_file(const QString& path, const schedule_store& book,
 // The same for bytes already read.
 ical_read_result read_ical(std::string_view bytes, const schedule_store& book, text_charset charset, TDateTime now);
 
-// Tests of the window make read_ical_file take at least this long, to act on the window while a
-// file is being read; zero, the default, adds no wait.
-void set_minimum_read_time(std::chrono::milliseconds time);
-
 } // namespace davudor

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QToolButton>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -214,14 +216,57 @@ TEST(MainWindowExchange, BadFiles)
     EXPECT_EQ(w.dir.read("schedule.txt"), "S 0,2026,12,16,18,0,Team sync\r\n");
 }
 
+namespace {
+
+bool traced()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toInt() != 0;
+    return false;
+}
+
+// A file that is slow to read, for real: this test program runs the test again under strace,
+// which holds the first read of the file in each thread for delay. The copy of the calendar it
+// reads is named in DAVUDOR_SLOW_FILE. False in the test that started it, which has checked the
+// run; true in the run under strace, which goes on with the test.
+bool reading_slowly(std::chrono::microseconds delay, const char* test)
+{
+    if (traced())
+        return true;
+    temp_folder dir;
+    const QString slow = dir.file("slow.ics");
+    EXPECT_TRUE(QFile::copy(QStringLiteral(FIXTURES "/web_calendar.ics"), slow));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DAVUDOR_SLOW_FILE"), slow);
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // no leak check under a tracer
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("strace"),
+                {u("--seccomp-bpf"), u("-f"), u("-qq"), u("-o"), u("/dev/null"), u("-e"), u("trace=read"), u("-P"), slow,
+                 u("-e"), u("inject=read:delay_enter=%1:when=1").arg(delay.count()),
+                 QFileInfo(u("/proc/self/exe")).canonicalFilePath(), u("--gtest_filter=") + QString::fromLatin1(test)});
+    EXPECT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u("[  PASSED  ] 1 test"))) << output.toStdString();
+    return false;
+}
+
+} // namespace
+
 // A read that takes its time shows its progress, and the window runs on behind it: the minute
 // timer's tick announces an alarm over the progress dialog, and the question comes once the
-// read is done.
+// read is done. The file takes five seconds to read.
 TEST(MainWindowExchange, AlarmAnnouncedWhileAFileIsRead)
 {
+    if (!reading_slowly(5s, "MainWindowExchange.AlarmAnnouncedWhileAFileIsRead"))
+        return;
     window_fixture w("S 1,2026,12,15,12,30,call the office\r\n", NOW);
-    set_minimum_read_time(5s);
-    const QString file = QStringLiteral(FIXTURES "/web_calendar.ics");
+    const QString file = qEnvironmentVariable("DAVUDOR_SLOW_FILE");
     w.ui->pages->setCurrentWidget(w.ui->tool_page);
     QString progress_text, cancel_text;
     QStringList alarm_lines;
@@ -244,7 +289,6 @@ TEST(MainWindowExchange, AlarmAnnouncedWhileAFileIsRead)
         });
     });
     press(child<QPushButton>(w.form.get(), "import_button"));
-    set_minimum_read_time(0ms);
     EXPECT_EQ(progress_text, u("%1 を読み込んでいます…").arg(file));
     EXPECT_EQ(cancel_text, u("キャンセル"));
     EXPECT_TRUE(progress_under_alarm);
@@ -254,12 +298,13 @@ TEST(MainWindowExchange, AlarmAnnouncedWhileAFileIsRead)
 }
 
 // キャンセル during a read adds nothing and asks nothing, also when the read ends later; and the
-// window may close while an abandoned read still runs.
+// window may close while an abandoned read still runs. The file takes a second to read.
 TEST(MainWindowExchange, CancelAbandonsTheRead)
 {
+    if (!reading_slowly(1s, "MainWindowExchange.CancelAbandonsTheRead"))
+        return;
     window_fixture w("S 0,2026,12,16,18,0,Team sync\r\n", NOW);
-    set_minimum_read_time(1s);
-    const QString file = QStringLiteral(FIXTURES "/web_calendar.ics");
+    const QString file = qEnvironmentVariable("DAVUDOR_SLOW_FILE");
     w.ui->pages->setCurrentWidget(w.ui->tool_page);
     const auto import_and_cancel = [&] {
         choose_file(file, [] {
@@ -289,7 +334,6 @@ TEST(MainWindowExchange, CancelAbandonsTheRead)
     w.ui.reset();
     w.form.reset();
     QTest::qWait(1500); // the read ends after its window has gone
-    set_minimum_read_time(0ms);
 }
 
 // An import while December 9999 is on show, whose cells cannot be filled: the entries come, the
