@@ -1,6 +1,7 @@
 // The "davudor" command on the PATH and in the desktop menu: enters the program's own data folder
 // under the user's data home and starts the program there, so every start finds the same files.
 #include "data_folder.h"
+#include "toolkit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,6 +44,7 @@ int tell(int argc, char** argv, const QString& message)
         return 1;
     QApplication app(argc, argv);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Davudor"), message, QMessageBox::Ok);
+    box.setFont(davudor::ui_font()); // every character in the program's font, digits included
     box.exec();
     return 1;
 }
