@@ -274,29 +274,24 @@ int schedule_book::put_back(const std::vector<schedule_item>& items, TDateTime n
     return static_cast<int>(items.size()) - missing;
 }
 
+undo_outcome schedule_book::replay(const std::optional<entry_change>& change, bool backwards, TDateTime now)
+{
+    if (!change)
+        return {};
+    const entry_change applied = backwards ? inverse(*change) : *change;
+    const int missing = apply(applied);
+    entries_changed(now);
+    return {true, change->what, static_cast<int>(applied.added.size() + applied.removed.size()) - missing, missing};
+}
+
 undo_outcome schedule_book::undo(TDateTime now)
 {
-    undo_outcome outcome;
-    const std::optional<entry_change> change = history_.take_undo();
-    if (!change)
-        return outcome;
-    const entry_change back = inverse(*change);
-    outcome = {true, change->what, static_cast<int>(back.added.size() + back.removed.size()), apply(back)};
-    outcome.applied -= outcome.missing;
-    entries_changed(now);
-    return outcome;
+    return replay(history_.take_undo(), true, now);
 }
 
 undo_outcome schedule_book::redo(TDateTime now)
 {
-    undo_outcome outcome;
-    const std::optional<entry_change> change = history_.take_redo();
-    if (!change)
-        return outcome;
-    outcome = {true, change->what, static_cast<int>(change->added.size() + change->removed.size()), apply(*change)};
-    outcome.applied -= outcome.missing;
-    entries_changed(now);
-    return outcome;
+    return replay(history_.take_redo(), false, now);
 }
 
 save_result schedule_book::save(const QString& memo_text, TDateTime now)

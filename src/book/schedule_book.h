@@ -163,6 +163,8 @@ private:
     // Applies a change to the store: what it removed goes (one entry of each key), what it added
     // comes; how many entries could not be removed or found no room.
     int apply(const entry_change& change);
+    // Applies a change taken from the history, or its opposite (backwards), and says what it did.
+    undo_outcome replay(const std::optional<entry_change>& change, bool backwards, TDateTime now);
     QString keep_schedule_copy();
 
     schedule_store store_;

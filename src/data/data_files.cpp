@@ -103,15 +103,12 @@ QString data_files::keep_backup(std::string_view bytes, QString& error, const ch
             return name;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = plain;
-        if (QFileInfo::exists(dir.filePath(plain)) || QFileInfo(dir.filePath(plain)).isSymLink()) {
-            const QStringList numbered = numbered_copies(folder_, plain);
-            const int last = numbered.isEmpty() ? 0 : copy_number(numbered.back(), plain);
-            if (last >= 999999999) {
-                error = qt_error_string(EEXIST);
-                return {};
-            }
-            name = plain + QLatin1Char('.') + QString::number(last + 1);
+        const bool plain_taken
+            = QFileInfo::exists(dir.filePath(plain)) || QFileInfo(dir.filePath(plain)).isSymLink();
+        const QString name = plain_taken ? next_numbered_name(plain) : plain;
+        if (name.isEmpty()) {
+            error = qt_error_string(EEXIST);
+            return {};
         }
         const write_outcome written = create_new_file(dir.filePath(name), bytes);
         if (written.ok()) {
@@ -130,13 +127,10 @@ QString data_files::keep_backup(std::string_view bytes, QString& error, const ch
 
 QString data_files::move_to_backup(const QString& file, const char* backup_file) const
 {
-    const QString plain = QString::fromLatin1(backup_file);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QStringList numbered = numbered_copies(folder_, plain);
-        const int last = numbered.isEmpty() ? 0 : copy_number(numbered.back(), plain);
-        if (last >= 999999999)
+        const QString name = next_numbered_name(QString::fromLatin1(backup_file));
+        if (name.isEmpty())
             return {};
-        const QString name = plain + QLatin1Char('.') + QString::number(last + 1);
         QFile moved(file);
         if (moved.rename(QDir(folder_).filePath(name))) { // never replaces a file
             prune_backups(backup_file);
@@ -146,6 +140,15 @@ QString data_files::move_to_backup(const QString& file, const char* backup_file)
             return {};
     }
     return {};
+}
+
+QString data_files::next_numbered_name(const QString& plain) const
+{
+    const QStringList numbered = numbered_copies(folder_, plain);
+    const int last = numbered.isEmpty() ? 0 : copy_number(numbered.back(), plain);
+    if (last >= 999999999)
+        return {}; // the numbers have run out
+    return plain + QLatin1Char('.') + QString::number(last + 1);
 }
 
 void data_files::prune_backups(const char* backup_file) const
@@ -511,6 +514,7 @@ bool data_files::merge_from_file(schedule_store& store, const std::string& base_
 void data_files::save_memo(const QString& memo_text, save_result& result)
 {
     QString text = memo_text; // what is written: the program's memo, or the file's when taken
+    text_charset charset_written = memo_charset_; // the file's character set once it is written
     QString error;
     const saved outcome = save_tracked(
         MEMO_FILE, memo_, false,
@@ -529,7 +533,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
             if (memo_bom_ && charset == text_charset::utf8)
                 bytes = UTF8_BOM;
             bytes += encoded.bytes;
-            memo_charset_ = charset;
+            charset_written = charset;
             return bytes;
         },
         [&](const std::string& base, const std::string& theirs_bytes, bool displaced) {
@@ -548,6 +552,7 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
                     result.memo_before = memo_text;
                 }
                 memo_charset_ = now.found.charset;
+                charset_written = now.found.charset;
                 memo_bom_ = now.found.bom;
                 memo_base_ = *theirs;
                 if (*theirs != memo_text)
@@ -563,7 +568,10 @@ void data_files::save_memo(const QString& memo_text, save_result& result)
         },
         error, result);
     switch (outcome) {
-    case saved::written: memo_base_ = text; break;
+    case saved::written:
+        memo_base_ = text;
+        memo_charset_ = charset_written;
+        break;
     case saved::waiting: result.waiting_for << QString::fromLatin1(MEMO_FILE); break;
     case saved::failed:
         result.memo_failed = true;

@@ -192,6 +192,8 @@ private:
     QString keep_backup(std::string_view bytes, QString& error, const char* backup_file = SCHEDULE_BACKUP_FILE) const;
     // Moves the file at path to the next numbered backup; its new name, or empty.
     QString move_to_backup(const QString& path, const char* backup_file) const;
+    // The numbered name after the highest there is ("schedule.txt.bak.<n+1>"); empty when none is left.
+    QString next_numbered_name(const QString& plain) const;
     void prune_backups(const char* backup_file) const;
     bool save_schedule(schedule_store& store, save_result& result);
     // Merges how the file changed from base to theirs into the store; false when the lines it could

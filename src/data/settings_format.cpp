@@ -6,16 +6,28 @@
 
 namespace davudor {
 
-std::optional<window_geometry> read_window_line(std::string_view remainder)
+namespace {
+
+// The first N comma-separated numbers, each read as atol reads it; false when fewer are there.
+template <std::size_t N> bool read_numbers(std::string_view remainder, std::int32_t (&value)[N])
 {
     comma_fields fields(remainder);
-    std::int32_t value[4];
     for (std::int32_t& v : value) {
         const auto field = fields.next();
         if (!field)
-            return std::nullopt;
+            return false;
         v = atol_like(*field);
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<window_geometry> read_window_line(std::string_view remainder)
+{
+    std::int32_t value[4];
+    if (!read_numbers(remainder, value))
+        return std::nullopt;
     return window_geometry{value[0], value[1], value[2], value[3]};
 }
 
@@ -24,14 +36,9 @@ namespace {
 // Six comma-separated numbers that make a valid local date and time; empty otherwise.
 std::optional<TDateTime> read_checked_line(std::string_view remainder)
 {
-    comma_fields fields(remainder);
     std::int32_t value[6];
-    for (std::int32_t& v : value) {
-        const auto field = fields.next();
-        if (!field)
-            return std::nullopt;
-        v = atol_like(*field);
-    }
+    if (!read_numbers(remainder, value))
+        return std::nullopt;
     if (value[3] < 0 || value[4] < 0 || value[5] < 0)
         return std::nullopt;
     try {

@@ -88,6 +88,7 @@ private:
     void hide_times_toggled();
     void undo_change();
     void redo_change();
+    void replay_change(bool redo);
 
     // Every change of the entries: the alarm timer stops around it (starting again begins a fresh
     // minute), the book recomputes the pending alarm and its cells, the window redraws, and the

@@ -114,17 +114,21 @@ void main_window::open_bulk_delete()
 
 void main_window::undo_change()
 {
-    undo_outcome outcome;
-    change_entries([&] { outcome = book_.undo(now()); });
-    if (const QString shortfall = undo_shortfall(outcome, false); !shortfall.isEmpty())
-        show_message(shortfall);
+    replay_change(false);
 }
 
 void main_window::redo_change()
 {
+    replay_change(true);
+}
+
+void main_window::replay_change(bool redo)
+{
+    if (!(redo ? book_.next_redo() : book_.next_undo()))
+        return; // nothing to do: nothing to save either
     undo_outcome outcome;
-    change_entries([&] { outcome = book_.redo(now()); });
-    if (const QString shortfall = undo_shortfall(outcome, true); !shortfall.isEmpty())
+    change_entries([&] { outcome = redo ? book_.redo(now()) : book_.undo(now()); });
+    if (const QString shortfall = undo_shortfall(outcome, redo); !shortfall.isEmpty())
         show_message(shortfall);
 }
 
