@@ -109,7 +109,8 @@ TEST(FolderInstance, SilentHolderThenStaleLock)
         const bool listening = ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
             && ::listen(listener, 4) == 0;
         const char c = locked && listening ? 'y' : 'n';
-        (void)::write(ready[1], &c, 1);
+        if (::write(ready[1], &c, 1) != 1)
+            ::_exit(1);
         ::pause();
         ::_exit(0);
     }
@@ -260,6 +261,20 @@ QProcessEnvironment program_environment()
     return env;
 }
 
+// The program as another user can start it: this build's folder may be closed to other users (a
+// clone in a folder of mode 0700), so they run a copy in a folder open to all.
+QString program_for_others()
+{
+    static const temp_folder folder;
+    static const QString copy = [] {
+        const QString path = folder.file("Davudor");
+        EXPECT_TRUE(QFile::copy(u(DAVUDOR_PROGRAM), path));
+        EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+        return path;
+    }();
+    return copy;
+}
+
 // The program started in a data folder, as this test's user or as another.
 struct program {
     QProcess process;
@@ -274,7 +289,7 @@ struct program {
                     ::_exit(250);
             });
         }
-        process.start(u(DAVUDOR_PROGRAM), {});
+        process.start(user ? program_for_others() : u(DAVUDOR_PROGRAM), {});
         process.waitForStarted();
     }
     ~program()
@@ -606,8 +621,8 @@ TEST(FolderInstance, RuntimeFolderUnderHomeTaken)
     };
     const auto make = [&runtime](const account& owner, mode_t mode) {
         QDir().mkpath(runtime);
-        ::chmod(native(runtime).constData(), mode);
-        ::chown(native(runtime).constData(), owner.uid, owner.gid);
+        EXPECT_EQ(::chmod(native(runtime).constData(), mode), 0);
+        EXPECT_EQ(::chown(native(runtime).constData(), owner.uid, owner.gid), 0);
     };
     const row rows[] = {
         {"another user's", [&] { make(b, 0700); }, u("ほかのユーザー (%1) のフォルダです。").arg(b.name)},
@@ -620,8 +635,8 @@ TEST(FolderInstance, RuntimeFolderUnderHomeTaken)
         QDir(a.home + u("/.cache/davudor")).removeRecursively();
         QDir().mkpath(parent);
         for (const QString& level : {a.home + u("/.cache"), parent}) {
-            ::chmod(native(level).constData(), 0700);
-            ::chown(native(level).constData(), a.uid, a.gid);
+            EXPECT_EQ(::chmod(native(level).constData(), 0700), 0);
+            EXPECT_EQ(::chown(native(level).constData(), a.uid, a.gid), 0);
         }
         r.take();
 
