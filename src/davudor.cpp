@@ -26,13 +26,8 @@ int main(int argc, char** argv)
     if (qt_texts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt_texts);
     // The copy of the icon built into the program, the same drawing as the installed theme's;
-    // every window and dialog takes it. Not looked up in the icon theme and not added by file
-    // name: both make Qt search for icon engine plugins, which cost a start several milliseconds.
-    // The sizes a window frame and a task switcher use.
-    QIcon icon;
-    for (const int size : {16, 32, 48})
-        icon.addPixmap(QPixmap(QStringLiteral(":/icons/davudor-%1.png").arg(size)));
-    QApplication::setWindowIcon(icon);
+    // every window and dialog takes it.
+    QApplication::setWindowIcon(davudor::program_icon(app.devicePixelRatio()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
     // Qt's own dialogs and boxes draw every character in the program's font too, digits included.
     QApplication::setFont(davudor::ui_font(), "QMessageBox");

@@ -255,4 +255,33 @@ QString undo_shortfall(const undo_outcome& outcome, bool redo)
         .arg(outcome.missing);
 }
 
+QString weekday_heading_name(int col)
+{
+    static const char* const names[7] = {"日曜日", "月曜日", "火曜日", "水曜日", "木曜日", "金曜日", "土曜日"};
+    return col >= 0 && col < 7 ? QString::fromUtf8(names[col]) : QString();
+}
+
+QString day_cell_name(const day_view& day, bool today)
+{
+    const date_parts d = decode_date(day.day);
+    QString name = QString::fromUtf8("%1月%2日 %3").arg(d.month).arg(d.day).arg(weekday_heading_name(day_of_week(day.day) - 1));
+    if (today)
+        name += QString::fromUtf8("（今日）");
+    if (day.entries.empty())
+        return name + QString::fromUtf8("、予定なし");
+    QStringList lines;
+    for (std::size_t i = 0; i < day.entries.size(); ++i) {
+        QString line = day.lines.value(static_cast<qsizetype>(i));
+        if (day.entries[i].alarm != 0)
+            line += QString::fromUtf8("（アラーム）");
+        lines << line;
+    }
+    return name + QString::fromUtf8("、予定 %1 件: ").arg(day.entries.size()) + lines.join(QString::fromUtf8("、"));
+}
+
+QString outside_cell_name(bool before_the_month)
+{
+    return QString::fromUtf8(before_the_month ? "前の月へ移動" : "次の月へ移動");
+}
+
 } // namespace davudor

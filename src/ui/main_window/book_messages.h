@@ -55,6 +55,13 @@ QString bulk_delete_question(const bulk_delete_plan& plan);
 QString undo_caption(const entry_change* change);
 QString redo_caption(const entry_change* change);
 
+// What a screen reader says for the month grid's cells: a weekday heading ("日曜日"), a day with
+// its entries ("12月15日 火曜日、予定 2 件: 9:00 会議、…"), and a cell before or after the month,
+// which moves the month when chosen.
+QString weekday_heading_name(int col);
+QString day_cell_name(const day_view& day, bool today);
+QString outside_cell_name(bool before_the_month);
+
 // What to say after an undo or redo that could not apply all of its change; empty when it did.
 QString undo_shortfall(const undo_outcome& outcome, bool redo);
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
 
 
 namespace davudor {
@@ -58,6 +61,8 @@ main_window::main_window(const QString& folder, QWidget* parent)
     build_controls();
     book_.set_listener([this] { show_book(); });
     start_up();
+    // The window opens with the keyboard in the grid, on today.
+    focus_today();
 }
 
 void main_window::build_controls()
@@ -98,12 +103,21 @@ void main_window::build_controls()
     previous_month_button_ = image_button(calendar_page_, "previous_month_button", 1, true, {16, 16}, {12, 12});
     next_month_button_ = image_button(calendar_page_, "next_month_button", 1, false, {16, 16}, {12, 12});
     next_year_button_ = image_button(calendar_page_, "next_year_button", 2, false, {17, 16}, {13, 12});
+    previous_year_button_->setAccessibleName(QString::fromUtf8("前の年"));
+    previous_month_button_->setAccessibleName(QString::fromUtf8("前の月"));
+    next_month_button_->setAccessibleName(QString::fromUtf8("次の月"));
+    next_year_button_->setAccessibleName(QString::fromUtf8("次の年"));
 
     month_grid_ = new string_grid(7, 7, 1, calendar_page_);
     month_grid_->setObjectName(QStringLiteral("month_grid"));
     month_grid_->set_line_colours(Qt::black, QColor(192, 192, 192));
     month_grid_->set_draw_cell(
-        [this](QPainter& p, int col, int row, const QRect& r, cell_state s) { paint_cell(p, col, row, r, s); });
+        [this](QPainter& p, int col, int row, const QRectF& r, cell_state s) { paint_cell(p, col, row, r, s); });
+    month_grid_->set_cell_names([this](int col, int row) { return cell_name(col, row); });
+    month_grid_->setAccessibleDescription(
+        QString::fromUtf8("Enter キーでその日の予定を編集、PageUp・PageDown キーで前後の月、Ctrl キーを押しながらで前後の年、"
+                          "Home キーで今月を表示します。"));
+    month_grid_->installEventFilter(this);
     QFont grid_font = ui_font(false);
     grid_font.setFixedPitch(false);
     // Crisp at 12 pixels: stems on whole pixels, without the grey of anti-aliasing.
@@ -117,6 +131,7 @@ void main_window::build_controls()
     // The memo page.
     memo_edit_ = new QPlainTextEdit(memo_page_);
     memo_edit_->setObjectName(QStringLiteral("memo_edit"));
+    memo_edit_->setAccessibleName(QString::fromUtf8("メモ"));
     memo_edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo_edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Text put into the editor by anything else than show_memo replaces the memo waiting.
@@ -176,7 +191,7 @@ void main_window::build_controls()
     connect(next_month_button_, &QToolButton::clicked, this, [this] { handle([this] { move_months(1); }); });
     connect(next_year_button_, &QToolButton::clicked, this, [this] { handle([this] { move_months(12); }); });
     connect(save_button_, &QPushButton::clicked, this, [this] { handle([this] { save(); }); });
-    connect(month_grid_, &string_grid::cell_double_clicked, this,
+    connect(month_grid_, &string_grid::cell_chosen, this,
             [this](int col, int row) { handle([this, col, row] { open_day(col, row); }); });
     connect(bulk_delete_button_, &QPushButton::clicked, this, handler(&main_window::open_bulk_delete));
     connect(pages_, &QTabWidget::currentChanged, this, [this] {
@@ -212,7 +227,6 @@ void main_window::build_controls()
 
     for (QWidget* page : {calendar_page_, tool_page_, memo_page_})
         page->installEventFilter(this);
-    pages_->setFocus();
 }
 
 void main_window::handle(const std::function<void()>& body)
@@ -231,33 +245,88 @@ void main_window::show_book()
         const grid_cell cell = grid_cell_of(k);
         month_grid_->set_cell(cell.col, cell.row, cells.text[static_cast<std::size_t>(k)]);
     }
+    month_grid_->setAccessibleName(cells.caption);
+    mark_today();
+    month_grid_->names_changed();
     undo_button_->setText(undo_caption(book_.next_undo()));
     undo_button_->setEnabled(book_.next_undo() != nullptr);
     redo_button_->setText(redo_caption(book_.next_redo()));
     redo_button_->setEnabled(book_.next_redo() != nullptr);
 }
 
-void main_window::paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state)
+void main_window::paint_cell(QPainter& painter, int col, int row, const QRectF& area, cell_state)
 {
     QColor background = month_grid_->palette().color(QPalette::Base);
     if (row == 0 && col == 0)
         background = SUNDAY_HEADING;
     else if (row == 0 && col == 6)
         background = SATURDAY_HEADING;
-    painter.fillRect(rect, background);
-    if (state.focused) {
-        // The standard focus mark: dots one pixel on, one pixel off.
-        QPen dots(Qt::black, 1, Qt::CustomDashLine);
-        dots.setDashPattern({1.0, 1.0});
-        painter.setPen(dots);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(rect.adjusted(0, 0, -1, -1));
-    }
-    const QRect text_rect = rect.adjusted(2, 2, -2, -2);
+    painter.fillRect(area, background);
+    const QRect text_rect = area.adjusted(2, 2, -2, -2).toRect();
     painter.setFont(month_grid_->font());
     painter.setPen(month_grid_->palette().color(QPalette::Text));
     cell_texts_.draw(painter, text_rect, month_grid_->cell(col, row),
                      row == 0 ? text_align::centre : text_align::edit_control);
+}
+
+QString main_window::cell_name(int col, int row) const
+{
+    if (row < 1)
+        return weekday_heading_name(col);
+    const month_cells& cells = book_.cells();
+    const int k = cell_number({col, row});
+    const int day = day_of_cell(cells.start_offset, cells.month_days, k);
+    if (day == 0)
+        return outside_cell_name(k < cells.start_offset);
+    const TDateTime date = book_.shown_month() + (day - 1);
+    return day_cell_name(book_.view_of_day(date), date == today_);
+}
+
+void main_window::mark_today()
+{
+    today_ = std::floor(now());
+    const month_cells& cells = book_.cells();
+    const double day = today_ - book_.shown_month() + 1.0;
+    if (day >= 1.0 && day <= cells.month_days) {
+        const grid_cell cell = grid_cell_of(cell_of_day(cells.start_offset, static_cast<int>(day)));
+        month_grid_->set_framed_cell(cell.col, cell.row);
+    } else {
+        month_grid_->set_framed_cell(-1, -1);
+    }
+}
+
+void main_window::focus_day(int day)
+{
+    const month_cells& cells = book_.cells();
+    day = std::clamp(day, 1, cells.month_days);
+    const grid_cell cell = grid_cell_of(cell_of_day(cells.start_offset, day));
+    month_grid_->set_current(cell.col, cell.row);
+}
+
+void main_window::focus_today()
+{
+    mark_today();
+    if (month_grid_->framed_col() >= 0)
+        month_grid_->set_current(month_grid_->framed_col(), month_grid_->framed_row());
+    month_grid_->setFocus(Qt::OtherFocusReason);
+}
+
+bool main_window::month_key(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    if (mods != Qt::NoModifier && !ctrl)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_PageUp: handle([this, ctrl] { move_months_keeping_day(ctrl ? -12 : -1); }); return true;
+    case Qt::Key_PageDown: handle([this, ctrl] { move_months_keeping_day(ctrl ? 12 : 1); }); return true;
+    case Qt::Key_Home:
+        if (ctrl)
+            return false;
+        handle([this] { show_current_month(); });
+        return true;
+    default: return false;
+    }
 }
 
 void main_window::hide_times_toggled()
@@ -270,9 +339,21 @@ void main_window::move_months(int months)
     book_.move_months(months);
 }
 
+void main_window::move_months_keeping_day(int months)
+{
+    const month_cells& cells = book_.cells();
+    const int day = day_of_cell(cells.start_offset, cells.month_days,
+                                cell_number({month_grid_->current_col(), month_grid_->current_row()}));
+    // Where the month cannot move, the current cell stays where it is.
+    book_.move_months(months);
+    if (day != 0)
+        focus_day(day);
+}
+
 void main_window::show_current_month()
 {
     book_.show_month_of(now());
+    focus_today();
 }
 
 
@@ -326,6 +407,8 @@ void main_window::lay_out()
 
 bool main_window::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == month_grid_ && event->type() == QEvent::KeyPress && month_key(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::Resize
         && (watched == calendar_page_ || watched == tool_page_ || watched == memo_page_))
         lay_out();

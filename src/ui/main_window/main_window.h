@@ -16,6 +16,7 @@
 #include <functional>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -75,7 +76,18 @@ private:
     // Runs a handler's body as run_handler does; a month that could not be filled meanwhile is
     // said in the same error display.
     void handle(const std::function<void()>& body);
-    void paint_cell(QPainter& painter, int col, int row, const QRect& rect, cell_state state);
+    void paint_cell(QPainter& painter, int col, int row, const QRectF& area, cell_state state);
+    // What a screen reader says for a cell of the grid.
+    QString cell_name(int col, int row) const;
+    // Frames today's cell when the month on show holds it; the minute timer calls it too, so the
+    // frame moves at midnight.
+    void mark_today();
+    // Puts the grid's current cell on a day of the month on show, or today's with the focus.
+    void focus_day(int day);
+    void focus_today();
+    // The grid's keys for the month: PageUp and PageDown a month, with Ctrl a year, Home the
+    // current month. True when the key was one of them.
+    bool month_key(const QKeyEvent& key);
     void lay_out();
 
     // Handlers.
@@ -85,6 +97,9 @@ private:
     void import_calendar();
     void show_current_month();
     void move_months(int months);
+    // As move_months, keeping the current cell on the same day number (the month's last day when
+    // it has fewer).
+    void move_months_keeping_day(int months);
     void hide_times_toggled();
     void undo_change();
     void redo_change();
@@ -141,6 +156,7 @@ private:
     QToolButton* next_year_button_;
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
+    TDateTime today_ = 0.0; // 00:00 of the day framed in the grid
     cell_text_cache cell_texts_;
     bool ending_session_ = false;
     QString schedule_kept_reason_; // why "schedule.txt" is not written during this run

@@ -10,6 +10,7 @@ namespace davudor {
 
 void main_window::check_alarm()
 {
+    mark_today();
     if (const std::optional<announcement> due = book_.tick(now()))
         announce(*due);
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -49,6 +50,22 @@ QString application_title_for(const QString& program_path)
     if (name.size() > 1)
         name = name.left(1) + name.mid(1).toLower();
     return name;
+}
+
+QIcon program_icon(double screen_scale)
+{
+    // Not looked up in the icon theme and not added by file name: both make Qt search for icon
+    // engine plugins, which cost a start several milliseconds.
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        icon.addPixmap(QPixmap(QStringLiteral(":/icons/davudor-%1.png").arg(size)));
+        if (screen_scale > 1.0) {
+            const QPixmap scaled(QStringLiteral(":/icons/davudor-%1.png").arg(qRound(size * screen_scale)));
+            if (!scaled.isNull())
+                icon.addPixmap(scaled);
+        }
+    }
+    return icon;
 }
 
 QString application_title()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -18,6 +19,11 @@ QString application_title();
 // The program's proportional ("ＭＳ Ｐゴシック") or fixed ("ＭＳ ゴシック") font with its fallbacks,
 // 12 pixels high.
 QFont ui_font(bool proportional = true);
+
+// The program's icon from the copy built into the program (the resource ":/icons"): the sizes a
+// window frame and a task switcher use, and the same drawn for the screen's scale (1.25, 1.5 or 2)
+// rather than enlarged.
+QIcon program_icon(double screen_scale);
 
 // The program's four messages, each a fixed text to which a detail may be added.
 enum class message_kind {

@@ -63,8 +63,8 @@ bool request_close(main_window& form)
 
 } // namespace
 
-// First start in an empty folder: the design size, the three tabs, the first one active and
-// holding the focus, the check box unchecked, the timer running every minute.
+// First start in an empty folder: the design size, the three tabs, the first one active, the
+// grid holding the focus on today's cell, the check box unchecked, the timer running every minute.
 TEST(MainWindow, FirstStartInAnEmptyFolder)
 {
     fixed_clock clock;
@@ -90,7 +90,12 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
     EXPECT_EQ(ui.pages->tabText(1), u("メモ"));
     EXPECT_EQ(ui.pages->tabText(2), u("機能"));
     EXPECT_EQ(ui.pages->currentIndex(), 0);
-    EXPECT_TRUE(form.focusWidget() == ui.pages || form.focusWidget() == ui.pages->focusProxy());
+    EXPECT_EQ(form.focusWidget(), ui.grid);
+    const date_parts today = decode_date(TODAY);
+    const grid_cell today_cell
+        = grid_cell_of(cell_of_day(day_of_week(encode_date(today.year, today.month, 1)) - 1, today.day));
+    EXPECT_EQ(grid_cell({ui.grid->current_col(), ui.grid->current_row()}), today_cell);
+    EXPECT_EQ(grid_cell({ui.grid->framed_col(), ui.grid->framed_row()}), today_cell);
     EXPECT_EQ(ui.hide_times->text(), u("時刻非表示"));
     EXPECT_EQ(ui.hide_times->parentWidget(), &form);
     EXPECT_EQ(ui.hide_times->checkState(), Qt::Unchecked);
