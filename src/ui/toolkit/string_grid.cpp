@@ -184,29 +184,33 @@ void string_grid::paintEvent(QPaintEvent*)
     const double scale = painter.device()->devicePixelRatioF();
     const device_lines lines{scale, std::max(1, static_cast<int>(std::lround(scale)))};
     const int w = lines.width;
-    const QTransform to_device = QTransform::fromScale(1.0 / scale, 1.0 / scale);
 
     // The flat border, and the grid's own colour beyond the last row and column.
-    painter.setTransform(to_device);
+    painter.setTransform(QTransform::fromScale(1.0 / scale, 1.0 / scale));
     const QRect whole(0, 0, lines.at(width()), lines.at(height()));
     painter.fillRect(whole, palette().color(QPalette::Base));
     draw_frame(painter, whole, w, palette().color(QPalette::Shadow), false);
     const QRect inside = whole.adjusted(w, w, -w, -w);
+    // Where the line at a logical position starts: a line that falls under the border stays
+    // hidden, and one just inside it stays whole, before the border.
+    const auto line_start = [&](int logical, int logical_size, int device_end) {
+        return logical >= logical_size - 1 ? device_end : std::min(lines.at(logical), device_end - w);
+    };
 
     // Each cell lies between the line left of it (the border for the first) and the line right
     // of it, which starts at the logical position just after the cell.
     QRect focus_area, framed_area;
     int top_line = 0; // logical position of the line above the row
+    int top = w;
     for (int row = 0; row < row_count(); ++row) {
         const int bottom_line = top_line + row_heights_[row] + 1;
-        const int top = lines.at(top_line) + w;
-        const int bottom = std::max(top, lines.at(bottom_line));
+        const int bottom = std::max(top, line_start(bottom_line, height(), inside.bottom() + 1));
         const QColor line = row < fixed_rows_ ? fixed_line_ : normal_line_;
         int left_line = 0;
+        int left = w;
         for (int col = 0; col < col_count(); ++col) {
             const int right_line = left_line + col_widths_[col] + 1;
-            const int left = lines.at(left_line) + w;
-            const int right = std::max(left, lines.at(right_line));
+            const int right = std::max(left, line_start(right_line, width(), inside.right() + 1));
             const QRect area(left, top, right - left, bottom - top);
             cell_state state;
             state.fixed = row < fixed_rows_;
@@ -229,8 +233,10 @@ void string_grid::paintEvent(QPaintEvent*)
             if (col == framed_col_ && row == framed_row_)
                 framed_area = area;
             left_line = right_line;
+            left = std::min(right + w, inside.right() + 1);
         }
         top_line = bottom_line;
+        top = std::min(bottom + w, inside.bottom() + 1);
     }
     painter.setClipRect(inside);
     if (!framed_area.isEmpty())
