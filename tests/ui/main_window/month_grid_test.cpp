@@ -136,7 +136,7 @@ TEST(MonthGrid, PaintsHeadingsAndFocus)
 
     w.form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
-    // The tab control holds the focus at start: the current cell shows nothing.
+    // A click moves the focus mark from today's cell to the cell clicked.
     const QRect current = grid->cell_rect(3, 4);
     auto focus_pixels = [&](const QImage& img) {
         int dark = 0;
