@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,9 @@ int tell(int argc, char** argv, const QString& message)
 
 int main(int argc, char** argv)
 {
+    // The user's language for the C library too, as the program has it, so that the reasons it
+    // gives (strerror) follow the Japanese sentences in the same language.
+    std::setlocale(LC_ALL, "");
     const QString folder = davudor::data_folder_path(environment);
     if (const std::optional<QString> error = davudor::enter_data_folder(folder))
         return tell(argc, argv, *error);

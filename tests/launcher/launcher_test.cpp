@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstring>
+#include <locale.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +174,7 @@ TEST(Launcher, RefusesAFolderItCannotUse)
     env.insert(u("XDG_DATA_HOME"), dir.file("data"));
     env.remove(u("DISPLAY"));
     env.remove(u("WAYLAND_DISPLAY"));
+    env.insert(u("LC_ALL"), u("C")); // the reason in English, whatever language the tests run in
     launcher.setProcessEnvironment(env);
     launcher.setWorkingDirectory(dir.path());
     launcher.start(u(DAVUDOR_LAUNCHER), {});
@@ -178,6 +183,40 @@ TEST(Launcher, RefusesAFolderItCannotUse)
     EXPECT_EQ(QString::fromLocal8Bit(launcher.readAllStandardError()),
               u("davudor: データを置くフォルダ %1/davudor を使えません。\nNot a directory\n").arg(dir.file("data")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u("data")});
+}
+
+// A user whose language is Japanese reads the C library's reason in Japanese too, after the
+// launcher's own sentence.
+TEST(Launcher, GivesTheReasonInTheUsersLanguage)
+{
+    const locale_t japanese = ::newlocale(LC_ALL_MASK, "ja_JP.UTF-8", locale_t(0));
+    ASSERT_NE(japanese, locale_t(0)) << "the ja_JP.UTF-8 locale is missing: scripts/install-deps.sh generates it";
+    const QString reason = QString::fromUtf8(::strerror_l(ENOTDIR, japanese));
+    ::freelocale(japanese);
+    const locale_t plain = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const QString english = QString::fromUtf8(::strerror_l(ENOTDIR, plain));
+    ::freelocale(plain);
+    ASSERT_NE(reason.toStdString(), english.toStdString())
+        << "no Japanese texts of the C library: scripts/install-deps.sh installs libc-l10n";
+
+    temp_folder dir;
+    dir.write("data", "not a folder");
+    QProcess launcher;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys())
+        if (name.startsWith(u("LC_")) || name == u("LANGUAGE"))
+            env.remove(name);
+    env.insert(u("LANG"), u("ja_JP.UTF-8"));
+    env.insert(u("XDG_DATA_HOME"), dir.file("data"));
+    env.remove(u("DISPLAY"));
+    env.remove(u("WAYLAND_DISPLAY"));
+    launcher.setProcessEnvironment(env);
+    launcher.start(u(DAVUDOR_LAUNCHER), {});
+    ASSERT_TRUE(launcher.waitForFinished(60000));
+    EXPECT_EQ(launcher.exitCode(), 1);
+    EXPECT_EQ(
+        QString::fromUtf8(launcher.readAllStandardError()).toStdString(),
+        u("davudor: データを置くフォルダ %1/davudor を使えません。\n%2\n").arg(dir.file("data"), reason).toStdString());
 }
 
 int main(int argc, char** argv)

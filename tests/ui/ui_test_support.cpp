@@ -3,16 +3,21 @@
 #include "day_editor.h"
 #include "main_window.h"
 #include "month_cells.h"
+#include "row_delegate.h"
 #include "string_grid.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -84,6 +89,86 @@ std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vect
     }
     window->hide();
     return visited;
+}
+
+std::vector<QWidget*> tab_round(QWidget* dialog)
+{
+    std::vector<QWidget*> visited;
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog))
+        return visited;
+    QWidget* const first = QApplication::focusWidget();
+    for (QWidget* focus = first; focus && visited.size() < 50;) {
+        visited.push_back(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        if (focus == first)
+            break;
+    }
+    return visited;
+}
+
+QString accessible_name(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+namespace {
+
+std::vector<QObject*> related(QWidget* widget, QAccessible::Relation relation)
+{
+    std::vector<QObject*> found;
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget))
+        for (const auto& [other, how] : accessible->relations(relation))
+            if (how & relation)
+                found.push_back(other->object());
+    return found;
+}
+
+} // namespace
+
+std::vector<QObject*> labels_of(QWidget* control)
+{
+    return related(control, QAccessible::Label);
+}
+
+std::vector<QObject*> labelled_by(QWidget* label)
+{
+    return related(label, QAccessible::Labelled);
+}
+
+int dark_pixels(const QImage& picture, const QRect& part)
+{
+    int dark = 0;
+    const QRect inside = part & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128;
+    return dark;
+}
+
+int dark_pixels_of(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int margin = 4 * metrics.height();
+    QImage picture(metrics.horizontalAdvance(text) + 2 * margin, 3 * margin, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(margin, 2 * margin), text);
+    painter.end();
+    return dark_pixels(picture, picture.rect());
+}
+
+row_pixels pixels_of_row(QListWidget* list, int row)
+{
+    QWidget* window = list->window();
+    const QImage shot = window->grab().toImage();
+    const QRect line = list->visualItemRect(list->item(row)).translated(list->viewport()->mapTo(window, QPoint()));
+    return {dark_pixels(shot, line), dark_pixels(shot, QRect(line.left(), line.bottom() + 1, line.width(), 8)),
+            dark_pixels_of(list->item(row)->text(), davudor::fit_row_text(list->font(), line.height()).font)};
 }
 
 void type_into(QWidget* control, const QString& keys)

@@ -19,6 +19,8 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QFont;
+class QImage;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -124,3 +126,23 @@ void answer_box(seen_box& seen, const QString& button_text = QString(), std::fun
 // The widgets the Tab key visits in window from first on, n of them; a widget that holds the
 // focus for a control (the edit inside an editable drop-down) counts as that control.
 std::vector<QWidget*> tab_order(QWidget* window, QWidget* first, const std::vector<QWidget*>& controls);
+
+// What a screen reader hears: the widgets that hold the focus as the Tab key goes once round an
+// open dialog from where its focus is, a widget's accessible name, and the widgets that Qt's
+// accessibility gives as the labels of a control.
+std::vector<QWidget*> tab_round(QWidget* dialog);
+QString accessible_name(QWidget* widget);
+std::vector<QObject*> labels_of(QWidget* control);
+// The controls that Qt's accessibility gives as labelled by a label.
+std::vector<QObject*> labelled_by(QWidget* label);
+
+// The pixels darker than mid-grey in a part of a picture, and those of a text drawn whole in a
+// font, black on white, as the windows draw text.
+int dark_pixels(const QImage& picture, const QRect& part);
+int dark_pixels_of(const QString& text, const QFont& font);
+// The dark pixels of a line of a list in its window as shown, of the strip of the same width just
+// below the line, and of the line's text drawn whole in the font the list's rows are drawn in.
+struct row_pixels {
+    int in_row = -1, below = -1, whole = 0;
+};
+row_pixels pixels_of_row(QListWidget* list, int row);

@@ -1,6 +1,7 @@
 #include "alarm_window.h"
 
 #include "outer_size.h"
+#include "row_delegate.h"
 #include "toolkit.h"
 
 #include <QApplication>
@@ -25,11 +26,9 @@ alarm_window::alarm_window(QWidget* owner, const QString& date, const QStringLis
     entry_list_ = new QListWidget(this);
     entry_list_->setObjectName(QStringLiteral("entry_list"));
     entry_list_->setGeometry(0, 24, 369, 65);
+    entry_list_->setAccessibleName(QString::fromUtf8("お知らせする予定"));
     entry_list_->setUniformItemSizes(true);
-    for (const QString& line : lines) {
-        auto* item = new QListWidgetItem(line, entry_list_);
-        item->setSizeHint(QSize(entry_list_->fontMetrics().horizontalAdvance(line) + 4, 12)); // 12 pixels a line
-    }
+    fill_rows(entry_list_, lines);
     ok_button_ = new QPushButton(QString::fromUtf8("よっしゃ"), this);
     ok_button_->setObjectName(QStringLiteral("ok_button"));
     ok_button_->setGeometry(152, 92, 75, 25);

@@ -35,6 +35,10 @@ bulk_delete_dialog::bulk_delete_dialog(QWidget* owner, int proposed_year, int pr
     delete_button_ = result_button("delete_button", QString::fromUtf8("削除する"), DELETE, {20, 68, 75, 25});
     cancel_button_ = result_button("cancel_button", QString::fromUtf8("キャンセル"), CANCEL, {164, 68, 75, 25});
 
+    tie_label(year_unit_, year_edit_, QString::fromUtf8("年"));
+    tie_label(month_unit_, month_edit_, QString::fromUtf8("月"));
+    tie_label(day_unit_, day_edit_, QString::fromUtf8("日"));
+
     set_tab_order({year_edit_, month_edit_, day_edit_, delete_button_, cancel_button_});
     for (QPushButton* b : {delete_button_, cancel_button_})
         b->setFocusPolicy(Qt::StrongFocus);

@@ -1,11 +1,13 @@
 #include "day_editor.h"
 
 #include "outer_size.h"
+#include "row_delegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +35,43 @@ QComboBox* drop_down(QWidget* parent, const char* name, const QStringList& items
     box->setGeometry(at);
     return box;
 }
+
+// The day's list, from which one line is chosen for 削除だぁ. When the list gets the focus from the
+// keyboard, Qt puts its cursor on the first line without choosing it (after a click beside the
+// lines there is no cursor, and a key puts it there); an arrow key then chooses the line under the
+// cursor rather than stepping past it, and a key that finds the cursor already at the end it goes
+// to (Home on the first line) chooses that line too. So the keyboard chooses every line, the first
+// and the only one as well, and what is chosen is what is deleted.
+class day_list : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const int key = event->key();
+        const bool step = plain && (key == Qt::Key_Up || key == Qt::Key_Down);
+        const bool jump
+            = plain && (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown);
+        if ((step || jump) && !currentIndex().isValid() && count() > 0)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        if (step && cursor_on_unchosen_line()) {
+            setCurrentIndex(currentIndex()); // one line at a time: this chooses it
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+        if (jump && cursor_on_unchosen_line())
+            setCurrentIndex(currentIndex());
+    }
+
+private:
+    bool cursor_on_unchosen_line() const
+    {
+        return currentIndex().isValid() && !selectionModel()->isSelected(currentIndex());
+    }
+};
 
 } // namespace
 
@@ -66,20 +105,22 @@ day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringLis
     separator_->setFrameShape(QFrame::HLine);
     separator_->setFrameShadow(QFrame::Sunken);
     delete_heading_ = label("delete_heading", QString::fromUtf8("予定の削除"), {160, 128});
-    entry_list_ = control<QListWidget>("entry_list", {8, 148, 365, 141});
+    entry_list_ = control<day_list>("entry_list", {8, 148, 365, 141});
     entry_list_->setUniformItemSizes(true);
     delete_button_ = result_button("delete_button", QString::fromUtf8("削除だぁ"), REMOVE, {148, 296, 89, 25});
     cancel_button_ = result_button("cancel_button", QString::fromUtf8("やっぱやめとこ"), CANCEL, {284, 296, 89, 25});
+
+    tie_label(hour_unit_, hour_box_, QString::fromUtf8("時"));
+    tie_label(minute_unit_, minute_box_, QString::fromUtf8("分"));
+    tie_label(add_heading_, text_edit_, QString::fromUtf8("予定の内容"));
+    tie_label(delete_heading_, entry_list_, QString::fromUtf8("削除する予定"));
 
     set_tab_order(
         {hour_box_, text_edit_, minute_box_, add_button_, cancel_button_, entry_list_, delete_button_, alarm_box_});
 
     day_label_->setText(day_text);
     day_label_->adjustSize();
-    for (const QString& line : lines) {
-        auto* item = new QListWidgetItem(line, entry_list_);
-        item->setSizeHint(QSize(entry_list_->fontMetrics().horizontalAdvance(line) + 4, 12)); // 12 pixels a line
-    }
+    fill_rows(entry_list_, lines);
     entry_list_->setCurrentRow(-1);
 
     give_outer_size(this, DAY_EDITOR_SIZE);

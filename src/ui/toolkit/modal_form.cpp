@@ -2,8 +2,10 @@
 
 #include "toolkit.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace davudor {
@@ -31,6 +33,14 @@ QPushButton* modal_form::result_button(const char* name, const QString& text, in
     button->setDefault(false);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;
+}
+
+void modal_form::tie_label(QLabel* label, QWidget* control, const QString& name)
+{
+    label->setBuddy(control);
+    control->setAccessibleName(name);
+    if (auto* box = qobject_cast<QComboBox*>(control); box && box->lineEdit())
+        box->lineEdit()->setAccessibleName(name);
 }
 
 void modal_form::set_tab_order(std::initializer_list<QWidget*> controls)

@@ -30,6 +30,10 @@ protected:
     QLabel* label(const char* name, const QString& text, QPoint at);
     // A named push button at its design place that ends the dialog with result when clicked.
     QPushButton* result_button(const char* name, const QString& text, int result, QRect at);
+    // Ties a label to the control it stands for, so that a screen reader reads them together, and
+    // gives the control the name a screen reader says for it; an editable drop-down's edit field
+    // gets the name too.
+    void tie_label(QLabel* label, QWidget* control, const QString& name);
     // The order the Tab key visits the controls in.
     void set_tab_order(std::initializer_list<QWidget*> controls);
     void keyPressEvent(QKeyEvent* event) override;

@@ -166,6 +166,42 @@ TEST(AlarmWindow, Layout)
     EXPECT_EQ(date->x(), (500 - date->width()) / 2);
 }
 
+// A screen reader names both controls the Tab key reaches: よっしゃ, and the list of the entries.
+TEST(AlarmWindow, NamesForScreenReaders)
+{
+    davudor::alarm_window alarm(nullptr, u("2001年 1月 24日"), {u("12:00 meeting")});
+    std::vector<QWidget*> reached;
+    when_modal([&reached](QWidget* modal) {
+        reached = tab_round(modal);
+        modal->close();
+    });
+    alarm.exec();
+    auto* list = child<QListWidget>(&alarm, "entry_list");
+    EXPECT_EQ(reached, (std::vector<QWidget*>{child<QPushButton>(&alarm, "ok_button"), list}));
+    for (QWidget* control : reached)
+        EXPECT_FALSE(accessible_name(control).isEmpty()) << control->objectName().toStdString();
+    EXPECT_EQ(accessible_name(list), u("お知らせする予定"));
+}
+
+// The letters of the list stay inside their 12-pixel rows, the tails of g and y below the line
+// and the tops of the ideographs whole, as in the day editor.
+TEST(AlarmWindow, LettersStayInTheirRows)
+{
+    for (const char* text : {"12:00 gyoza party", "12:30 会議 (jpqy)"}) {
+        SCOPED_TRACE(text);
+        davudor::alarm_window alarm(nullptr, u("2001年 1月 24日"), {u("12:00 meeting"), u(text)});
+        row_pixels last;
+        when_modal([&last](QWidget* modal) {
+            last = pixels_of_row(child<QListWidget>(modal, "entry_list"), 1);
+            modal->close();
+        });
+        alarm.exec();
+        EXPECT_GT(last.whole, 0);
+        EXPECT_EQ(last.in_row, last.whole);
+        EXPECT_EQ(last.below, 0);
+    }
+}
+
 // An alarm the user closed does not ring again after unrelated edits; an edit still brings a new
 // or moved alarm within the margin forward. Ticks every minute over an hour, with edits between.
 TEST(AlarmWindow, ClosedAlarmStaysClosedOverAnHour)

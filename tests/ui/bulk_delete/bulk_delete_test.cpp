@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace davudor;
 
 namespace {
@@ -116,6 +118,36 @@ TEST(BulkDelete, TabOrder)
         = {child<QLineEdit>(&d, "year_edit"), child<QLineEdit>(&d, "month_edit"), child<QLineEdit>(&d, "day_edit"),
            child<QPushButton>(&d, "delete_button"), child<QPushButton>(&d, "cancel_button")};
     EXPECT_EQ(tab_order(&d, child<QLineEdit>(&d, "year_edit"), order), order);
+}
+
+// A screen reader names every control the Tab key reaches; each date field is named after the
+// label behind it, which is tied to it both ways.
+TEST(BulkDelete, NamesForScreenReaders)
+{
+    bulk_delete_dialog d(nullptr, 2000, 10);
+    when_modal([](QWidget* modal) {
+        const std::vector<QWidget*> reached = tab_round(modal);
+        EXPECT_EQ(reached.size(), 5u);
+        for (QWidget* control : reached)
+            EXPECT_FALSE(accessible_name(control).isEmpty()) << control->objectName().toStdString();
+        struct tie {
+            const char *control, *label, *name;
+        };
+        const tie ties[]
+            = {{"year_edit", "year_unit", "年"}, {"month_edit", "month_unit", "月"}, {"day_edit", "day_unit", "日"}};
+        for (const tie& t : ties) {
+            SCOPED_TRACE(t.control);
+            auto* field = child<QLineEdit>(modal, t.control);
+            auto* label = child<QLabel>(modal, t.label);
+            EXPECT_EQ(accessible_name(field), u(t.name));
+            EXPECT_EQ(label->buddy(), field);
+            EXPECT_EQ(labelled_by(label), std::vector<QObject*>{field});
+            const std::vector<QObject*> labels = labels_of(field);
+            EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end());
+        }
+        modal->close();
+    });
+    EXPECT_FALSE(d.ask().has_value());
 }
 
 // The cutoff keeps 00:00 of its day and removes 23:59 of the day before; the files are saved.

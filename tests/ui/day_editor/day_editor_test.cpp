@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace davudor;
 
 namespace {
@@ -549,4 +551,130 @@ TEST(DayEditor, OpensAtItsSizeAfterAnAlarm)
         EXPECT_EQ(outer, DAY_EDITOR_SIZE);
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// The arrow keys choose a line of the day's list as a click does, and 削除だぁ deletes the line the
+// keyboard chose. The list is reached with the Tab key, or by a click below its lines; until a key
+// or a click chooses a line, nothing is chosen and 削除だぁ deletes nothing.
+TEST(DayEditor, ArrowKeysChooseTheLineToDelete)
+{
+    const QStringList three = {u("9:05 meeting"), u("13:30 dentist"), u("18:00 dinner")};
+    struct row {
+        const char* what;
+        QStringList lines;
+        bool click_below; // else the Tab key
+        std::vector<Qt::Key> keys;
+        int deleted;
+    };
+    const row rows[] = {
+        {"reached, no key", three, false, {}, -1},
+        {"down", three, false, {Qt::Key_Down}, 0},
+        {"up", three, false, {Qt::Key_Up}, 0},
+        {"down twice", three, false, {Qt::Key_Down, Qt::Key_Down}, 1},
+        {"down past the end", three, false, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, 2},
+        {"down, down, up", three, false, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, 0},
+        {"end, up", three, false, {Qt::Key_End, Qt::Key_Up}, 1},
+        {"home", three, false, {Qt::Key_Home}, 0},
+        {"end", three, false, {Qt::Key_End}, 2},
+        {"one line, down", {u("9:05 meeting")}, false, {Qt::Key_Down}, 0},
+        {"one line, up", {u("9:05 meeting")}, false, {Qt::Key_Up}, 0},
+        {"clicked below the lines, no key", three, true, {}, -1},
+        {"clicked below the lines, down", three, true, {Qt::Key_Down}, 0},
+        {"clicked below the lines, down twice", three, true, {Qt::Key_Down, Qt::Key_Down}, 1},
+        {"clicked below the lines, end", three, true, {Qt::Key_End}, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        day_editor e(nullptr, u("2001年 1月 24日"), r.lines);
+        bool reached = false;
+        when_modal([&](QWidget* modal) {
+            modal->activateWindow();
+            if (!QTest::qWaitForWindowActive(modal)) {
+                ADD_FAILURE() << "the day editor is not the active window";
+                modal->close();
+                return;
+            }
+            QListWidget* list = of(modal).entry_list;
+            if (r.click_below) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, list->viewport()->height() - 5));
+            } else {
+                for (int i = 0; i < 10 && QApplication::focusWidget() && QApplication::focusWidget() != list; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            reached = QApplication::focusWidget() == list;
+            for (const Qt::Key key : r.keys)
+                QTest::keyClick(list, key);
+            press(of(modal).delete_button);
+        });
+        const std::optional<day_editor_answer> answer = e.ask();
+        EXPECT_TRUE(reached);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->what, day_editor_answer::action::remove);
+        EXPECT_EQ(answer->row, r.deleted);
+    }
+}
+
+// A screen reader names every control the Tab key reaches, as it holds the focus; the time boxes,
+// the text field and the list are named after the labels beside or above them, which are tied to
+// them: the label says which control it labels, and the control which labels it has, except the
+// list, as Qt's item views tell no labels of theirs.
+TEST(DayEditor, NamesForScreenReaders)
+{
+    day_editor e(nullptr, u("2001年 1月 24日"), {u("9:05 meeting")});
+    when_modal([](QWidget* modal) {
+        const std::vector<QWidget*> reached = tab_round(modal);
+        EXPECT_EQ(reached.size(), 8u);
+        for (QWidget* control : reached)
+            EXPECT_FALSE(accessible_name(control).isEmpty())
+                << control->metaObject()->className() << " " << control->objectName().toStdString() << " in "
+                << control->parentWidget()->objectName().toStdString();
+        const editor_controls c = of(modal);
+        struct tie {
+            QWidget* control;
+            QLabel* label;
+            const char* name;
+            bool control_tells;
+        };
+        const tie ties[] = {
+            {c.hour_box, c.hour_unit, "時", true},
+            {c.minute_box, c.minute_unit, "分", true},
+            {c.text_edit, c.add_heading, "予定の内容", true},
+            {c.entry_list, c.delete_heading, "削除する予定", false},
+        };
+        for (const tie& t : ties) {
+            SCOPED_TRACE(t.name);
+            EXPECT_EQ(accessible_name(t.control), u(t.name));
+            EXPECT_EQ(t.label->buddy(), t.control);
+            EXPECT_EQ(labelled_by(t.label), std::vector<QObject*>{t.control});
+            if (t.control_tells) {
+                const std::vector<QObject*> labels = labels_of(t.control);
+                EXPECT_NE(std::find(labels.begin(), labels.end(), t.label), labels.end());
+            }
+        }
+        // The edit fields inside the drop-downs, where the typed time goes, are named the same.
+        EXPECT_EQ(accessible_name(c.hour_box->lineEdit()), u("時"));
+        EXPECT_EQ(accessible_name(c.minute_box->lineEdit()), u("分"));
+        modal->close();
+    });
+    EXPECT_FALSE(e.ask().has_value());
+}
+
+// The letters of the day's list stay inside their 12-pixel rows: the tails of g and y below the
+// line and the tops of the ideographs show whole, as many dark pixels in the row as the same text
+// has drawn with nothing cut off, and none below the last row.
+TEST(DayEditor, ListLettersStayInTheirRows)
+{
+    for (const char* text : {"g", "9:05 gyoza party", "会議", "13:30 歯医者の予約 (jpqy)"}) {
+        SCOPED_TRACE(text);
+        day_editor e(nullptr, u("2001年 1月 24日"), {u("9:05 meeting"), u(text)});
+        row_pixels last;
+        when_modal([&last](QWidget* modal) {
+            last = pixels_of_row(of(modal).entry_list, 1);
+            press(of(modal).cancel_button);
+        });
+        e.ask();
+        EXPECT_GT(last.whole, 0);
+        EXPECT_EQ(last.in_row, last.whole);
+        EXPECT_EQ(last.below, 0);
+    }
 }

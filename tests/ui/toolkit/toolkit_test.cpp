@@ -1,3 +1,4 @@
+#include "row_delegate.h"
 #include "string_grid.h"
 #include "text_draw.h"
 #include "toolkit.h"
@@ -241,4 +242,44 @@ TEST(StringGrid, CellGeometry)
     EXPECT_EQ(grid.current_row(), 1);
     grid.set_current(3, 0); // a heading cell cannot be current
     EXPECT_EQ(grid.current_row(), 1);
+}
+
+// The rows of the lists hold their text whole, in the program's font and in each font the program
+// may find installed: the tails below the line and the tops of the ideographs inside the row, as
+// many dark pixels as the text has drawn with nothing cut off; in a size still easy to read, and in
+// the font's own size and font where a row has room for it.
+TEST(RowDelegate, TextFitsTheRow)
+{
+    struct row {
+        std::string what;
+        QFont font;
+        int height;
+    };
+    std::vector<row> rows = {{"the program's font", ui_font(), LIST_ROW_HEIGHT}, {"tall rows", ui_font(), 20}};
+    for (const char* family : {"IPAPGothic", "Noto Sans CJK JP"}) {
+        QFont font;
+        font.setFamily(QString::fromLatin1(family));
+        font.setPixelSize(12);
+        rows.push_back({family, font, LIST_ROW_HEIGHT});
+    }
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const row_text fit = fit_row_text(r.font, r.height);
+        EXPECT_GE(fit.font.pixelSize(), 10);
+        if (r.height == 20) {
+            EXPECT_TRUE(fit.font == r.font);
+        }
+        for (const char* text : {"g", "会議", "13:30 歯医者の予約 (jpqy)", "9:05 Quality gyoza"}) {
+            SCOPED_TRACE(text);
+            QImage band(QFontMetrics(fit.font).horizontalAdvance(QString::fromUtf8(text)) + 4, r.height,
+                        QImage::Format_RGB32);
+            band.fill(Qt::white);
+            QPainter painter(&band);
+            painter.setFont(fit.font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(2, fit.baseline), QString::fromUtf8(text));
+            painter.end();
+            EXPECT_EQ(dark_pixels(band, band.rect()), dark_pixels_of(QString::fromUtf8(text), fit.font));
+        }
+    }
 }
