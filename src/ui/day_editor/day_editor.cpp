@@ -119,6 +119,7 @@ day_editor::day_editor(QWidget* owner, const QString& day_text, const QStringLis
         {hour_box_, text_edit_, minute_box_, add_button_, cancel_button_, entry_list_, delete_button_, alarm_box_});
 
     day_label_->setText(day_text);
+    setAccessibleDescription(day_text); // which day, for a screen reader opening the dialog
     day_label_->adjustSize();
     fill_rows(entry_list_, lines);
     entry_list_->setCurrentRow(-1);

@@ -262,12 +262,20 @@ void string_grid::mouseDoubleClickEvent(QMouseEvent* event)
         emit cell_chosen(col, row);
 }
 
-// The current cell shows the focus mark only while the grid has the focus.
+// The current cell shows the focus mark only while the grid has the focus. A screen reader hears
+// of the cell after it has heard of the grid taking the focus, which Qt tells it once this
+// returns: the last word is the cell's.
 void string_grid::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     update(cell_rect(current_col_, current_row_).adjusted(-1, -1, 1, 1));
-    announce_focus();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (hasFocus())
+                announce_focus();
+        },
+        Qt::QueuedConnection);
 }
 
 void string_grid::focusOutEvent(QFocusEvent* event)

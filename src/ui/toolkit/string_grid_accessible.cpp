@@ -164,6 +164,10 @@ public:
         grid()->cell_at(grid()->mapFromGlobal(QPoint(x, y)), col, row);
         return col >= 0 ? cellAt(row, col) : nullptr;
     }
+    QAccessibleInterface* focusChild() const override
+    {
+        return grid()->hasFocus() ? cellAt(grid()->current_row(), grid()->current_col()) : nullptr;
+    }
     void* interface_cast(QAccessible::InterfaceType t) override
     {
         if (t == QAccessible::TableInterface)

@@ -459,11 +459,23 @@ TEST(MonthGridAccess, TableOfNamedCells)
     seen_events.clear();
     QTest::keyClick(w.ui->grid, Qt::Key_Right);
     QTest::keyClick(w.ui->grid, Qt::Key_Down);
-    platform->setActive(false);
-    QAccessible::installUpdateHandler(nullptr);
     ASSERT_EQ(seen_events.size(), 2u);
     EXPECT_EQ(seen_events[0].object, w.ui->grid);
     EXPECT_EQ(seen_events[0].child, (today.row) * 7 + today.col + 1);
     EXPECT_EQ(seen_events[1].child, (today.row + 1) * 7 + today.col + 1);
-    EXPECT_EQ(grid->child(seen_events[1].child)->text(QAccessible::Name), u("次の月へ移動")); // 25 January, then the week below: 1 February
+    // 25 January, then the week below: 1 February.
+    EXPECT_EQ(grid->child(seen_events[1].child)->text(QAccessible::Name), u("次の月へ移動"));
+    // The grid taking the focus back: the last word is the current cell's, after the grid's own.
+    w.ui->pages->setFocus();
+    seen_events.clear();
+    w.ui->grid->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    platform->setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    ASSERT_GE(seen_events.size(), 2u);
+    EXPECT_TRUE(std::any_of(seen_events.begin(), seen_events.end() - 1,
+                            [&](const seen_event& e) { return e.object == w.ui->grid && e.child == -1; }));
+    EXPECT_EQ(seen_events.back().object, w.ui->grid);
+    EXPECT_EQ(seen_events.back().child, (today.row + 1) * 7 + today.col + 1);
+    EXPECT_EQ(grid->focusChild(), grid->child(seen_events.back().child));
 }
