@@ -1,8 +1,8 @@
-# Fails when a source of the date helpers, the data files, the book, the desktop services or the folder lock includes Qt Widgets or
+# Fails when a source of the date helpers, the data files, the book, the desktop services, the folder lock or the sync includes Qt Widgets or
 # Qt Gui, or anything of the windows. Run as: cmake -DSOURCE_DIR=src -P check_layers.cmake
 set(forbidden "#[ \t]*include[ \t]*[<\"](QtWidgets/|QtGui/|ui/|Q(Widget|Application|GuiApplication|Painter|Pixmap|Image|Font|FontMetrics|Color|Icon|Screen|Dialog|Label|PushButton|LineEdit|ComboBox|ListWidget|CheckBox|TabWidget|PlainTextEdit|MessageBox)[\">])")
 set(found "")
-foreach(layer datetime data book desktop instance ical)
+foreach(layer datetime data book desktop instance ical sync)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
   foreach(source ${sources})
     file(STRINGS "${source}" lines REGEX "${forbidden}")

@@ -61,42 +61,81 @@ std::string uid_of(const entry_key& entry, int copy)
 
 } // namespace
 
-std::string entries_to_ical(const schedule_store& store, text_charset charset)
+namespace {
+
+component_ptr new_calendar()
 {
     component_ptr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Davudor//Davudor//JA"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
-    const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+    return calendar;
+}
+
+icaltimetype now_stamp()
+{
+    return icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+}
+
+// One entry as a VEVENT of the calendar.
+void add_event(icalcomponent* calendar, const schedule_item& item, const std::string& uid, text_charset charset,
+               const icaltimetype& stamp)
+{
+    const QByteArray summary = decode_for_display(item.text, charset).toUtf8();
+    icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
+    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(floating_time(item.date_time)));
+    icalcomponent_add_property(event, icalproperty_new_summary(summary.constData()));
+    icalproperty* flag = icalproperty_new_x(std::to_string(item.alarm).c_str());
+    icalproperty_set_x_name(flag, ALARM_PROPERTY);
+    icalcomponent_add_property(event, flag);
+    if (item.alarm == 1) {
+        icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
+        icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
+        icaltriggertype trigger{};
+        trigger.time = icaltime_null_time();
+        trigger.duration = icaldurationtype_from_int(-10 * 60); // about the book's own margin
+        icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
+        icalcomponent_add_property(alarm, icalproperty_new_description(summary.constData()));
+        icalcomponent_add_component(event, alarm);
+    }
+    icalcomponent_add_component(calendar, event);
+}
+
+std::string text_of(icalcomponent* calendar)
+{
+    char* text = icalcomponent_as_ical_string_r(calendar);
+    std::string result = text ? text : "";
+    std::free(text);
+    return result;
+}
+
+} // namespace
+
+std::string entries_to_ical(const schedule_store& store, text_charset charset)
+{
+    const component_ptr calendar = new_calendar();
+    const icaltimetype stamp = now_stamp();
     std::map<entry_key, int> copies;
     for (int i = 0; i < store.schedule_count(); ++i) {
         const schedule_item& item = store[i];
         const int copy = copies[key_of(item)]++;
-        const QByteArray summary = decode_for_display(item.text, charset).toUtf8();
-        icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-        icalcomponent_add_property(event, icalproperty_new_uid(uid_of(key_of(item), copy).c_str()));
-        icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-        icalcomponent_add_property(event, icalproperty_new_dtstart(floating_time(item.date_time)));
-        icalcomponent_add_property(event, icalproperty_new_summary(summary.constData()));
-        icalproperty* flag = icalproperty_new_x(std::to_string(item.alarm).c_str());
-        icalproperty_set_x_name(flag, ALARM_PROPERTY);
-        icalcomponent_add_property(event, flag);
-        if (item.alarm == 1) {
-            icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
-            icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-            icaltriggertype trigger{};
-            trigger.time = icaltime_null_time();
-            trigger.duration = icaldurationtype_from_int(-10 * 60); // about the book's own margin
-            icalcomponent_add_property(alarm, icalproperty_new_trigger(trigger));
-            icalcomponent_add_property(alarm, icalproperty_new_description(summary.constData()));
-            icalcomponent_add_component(event, alarm);
-        }
-        icalcomponent_add_component(calendar.get(), event);
+        add_event(calendar.get(), item, uid_of(key_of(item), copy), charset, stamp);
     }
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
-    std::string result = text ? text : "";
-    std::free(text);
-    return result;
+    return text_of(calendar.get());
+}
+
+std::string entry_uid(const schedule_item& item, int copy)
+{
+    return uid_of(key_of(item), copy);
+}
+
+std::string entry_to_ical(const schedule_item& item, int copy, text_charset charset)
+{
+    const component_ptr calendar = new_calendar();
+    add_event(calendar.get(), item, uid_of(key_of(item), copy), charset, now_stamp());
+    return text_of(calendar.get());
 }
 
 write_outcome export_ical(const QString& path, const schedule_store& store, text_charset charset)

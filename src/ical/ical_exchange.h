@@ -38,6 +38,10 @@ inline constexpr int MAX_FILE_STEPS = 1000000;
 // stays the same for the same entry, the alarm flag, and for flag 1 a display alarm ten minutes
 // before.
 std::string entries_to_ical(const schedule_store& store, text_charset charset);
+// One entry alone as a calendar holding its VEVENT, as entries_to_ical writes it; copy tells
+// identical entries apart. The UID is entry_uid's.
+std::string entry_to_ical(const schedule_item& item, int copy, text_charset charset);
+std::string entry_uid(const schedule_item& item, int copy);
 // Writes them to path as the data files are written: whole or not at all.
 write_outcome export_ical(const QString& path, const schedule_store& store, text_charset charset);
 
