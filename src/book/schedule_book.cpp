@@ -274,6 +274,14 @@ int schedule_book::put_back(const std::vector<schedule_item>& items, TDateTime n
     return static_cast<int>(items.size()) - missing;
 }
 
+int schedule_book::take_from_elsewhere(const std::vector<schedule_item>& added,
+                                       const std::vector<schedule_item>& removed, TDateTime now)
+{
+    const int missing = apply(entry_change{entry_change::kind::import, added, removed});
+    entries_changed(now);
+    return missing;
+}
+
 undo_outcome schedule_book::replay(const std::optional<entry_change>& change, bool backwards, TDateTime now)
 {
     if (!change)

@@ -136,6 +136,12 @@ public:
     // Entries removed elsewhere, put back as the user's own change; how many found room.
     int put_back(const std::vector<schedule_item>& items, TDateTime now);
 
+    // Changes made on another device and brought by a calendar server: applied as they come and
+    // never on the undo stack, like a change another program writes into the files. How many
+    // found no room or were gone already.
+    int take_from_elsewhere(const std::vector<schedule_item>& added, const std::vector<schedule_item>& removed,
+                            TDateTime now);
+
     // Takes back the last change, or makes the last one taken back again, by applying it to the
     // book as it is now: entries merged from the file meanwhile stay.
     undo_outcome undo(TDateTime now);

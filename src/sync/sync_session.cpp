@@ -1,0 +1,269 @@
+#include "sync_session.h"
+
+#include "caldav_xml.h"
+#include "ical_exchange.h"
+
+#include <QSet>
+
+#include <map>
+
+namespace davudor {
+
+namespace {
+
+// Resources asked for in one calendar-multiget.
+constexpr int MULTIGET_BATCH = 100;
+// Requests out at once while the server takes our changes.
+constexpr int PUSH_IN_FLIGHT = 6;
+// A larger event ends the sync.
+constexpr qsizetype MAX_EVENT_BYTES = qsizetype{1} << 20;
+
+bool succeeded(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+sync_session::sync_session(const sync_account& account, book_side& book, TDateTime now, QObject* parent)
+    : QObject(parent)
+    , account_(account)
+    , book_(book)
+    , now_(now)
+{
+    client_.set_login(account.user, account.password);
+    client_.set_trusted_certificate(account.trusted_certificate);
+    if (!account_.calendar.path().endsWith(QLatin1Char('/')))
+        account_.calendar.setPath(account_.calendar.path() + QLatin1Char('/'));
+}
+
+void sync_session::start(std::function<void(const sync_outcome&)> done)
+{
+    done_ = std::move(done);
+    const QString scheme = account_.calendar.scheme();
+    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && is_loopback(account_.calendar))) {
+        fail(sync_outcome::status::not_allowed);
+        return;
+    }
+    state_path_ = sync_state_path(account_.data_folder, account_.calendar.toString());
+    last_ = read_sync_state(state_path_).value_or(sync_state{});
+    if (last_.calendar != account_.calendar.toString())
+        last_ = sync_state{account_.calendar.toString(), {}, {}};
+    list_calendar();
+}
+
+QUrl sync_session::resource_url(const QString& href) const
+{
+    return account_.calendar.resolved(QUrl::fromEncoded(href.toLatin1()));
+}
+
+void sync_session::list_calendar()
+{
+    const QByteArray body = propfind_body({dav_property::resource_type, dav_property::etag});
+    client_.send("PROPFIND", account_.calendar, body, {{"Depth", "1"}}, [this](const dav_reply& reply) {
+        if (reply.failed != dav_reply::failure::none || reply.status != 207) {
+            fail(reply.status == 404 || (reply.status == 200) ? sync_outcome::status::not_a_calendar
+                                                              : sync_outcome::status::server,
+                 reply);
+            return;
+        }
+        const multistatus m = read_multistatus(reply.body);
+        if (!m.ok) {
+            fail(sync_outcome::status::bad_answer, reply);
+            return;
+        }
+        calendar_listing listing;
+        bool calendar = false;
+        const QString own = account_.calendar.path(QUrl::FullyEncoded);
+        for (const dav_response& r : m.responses) {
+            const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
+            if (path == own || path + QLatin1Char('/') == own) {
+                calendar = r.is_calendar;
+                continue;
+            }
+            if (!r.etag.isEmpty() && !path.endsWith(QLatin1Char('/')))
+                listing[path] = r.etag;
+        }
+        if (!calendar) {
+            fail(sync_outcome::status::not_a_calendar, reply);
+            return;
+        }
+        fetch(listing, resources_to_fetch(last_, listing));
+    });
+}
+
+void sync_session::fetch(const calendar_listing& listing, QStringList hrefs)
+{
+    if (hrefs.isEmpty()) {
+        decide(listing);
+        return;
+    }
+    const QStringList batch = hrefs.mid(0, MULTIGET_BATCH);
+    hrefs = hrefs.mid(MULTIGET_BATCH);
+    client_.send("REPORT", account_.calendar, multiget_body(batch), {{"Depth", "1"}},
+                 [this, listing, hrefs, batch](const dav_reply& reply) {
+                     if (reply.failed != dav_reply::failure::none) {
+                         fail(sync_outcome::status::network, reply);
+                         return;
+                     }
+                     if (reply.status != 207) {
+                         fail(sync_outcome::status::server, reply);
+                         return;
+                     }
+                     const multistatus m = read_multistatus(reply.body);
+                     if (!m.ok) {
+                         fail(sync_outcome::status::bad_answer, reply);
+                         return;
+                     }
+                     const schedule_store none;
+                     for (const dav_response& r : m.responses) {
+                         if (r.calendar_data.isEmpty())
+                             continue; // gone since the listing: the next sync sees it
+                         if (r.calendar_data.size() > MAX_EVENT_BYTES) {
+                             dav_reply large = reply;
+                             large.failed = dav_reply::failure::too_large;
+                             fail(sync_outcome::status::bad_answer, large);
+                             return;
+                         }
+                         const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
+                         const ical_read_result read = read_ical(
+                             std::string_view(r.calendar_data.constData(), static_cast<std::size_t>(r.calendar_data.size())),
+                             none, book_.charset(), now_);
+                         synced_resource got{path, r.etag.isEmpty() ? listing.at(path) : r.etag, {}};
+                         if (read.state == ical_read_result::status::ok)
+                             got.entries = read.plan.entries;
+                         if (listing.count(path))
+                             fetched_.push_back(std::move(got));
+                     }
+                     ++answered_;
+                     fetch(listing, hrefs);
+                 });
+}
+
+void sync_session::decide(const calendar_listing& listing)
+{
+    plan_ = plan_sync(book_.entries(), last_, listing, fetched_);
+    plan_.state.calendar = account_.calendar.toString();
+    outcome_.conflicts = plan_.conflicts;
+    if (!plan_.add_here.empty() || !plan_.remove_here.empty()) {
+        if (!book_.take(plan_.add_here, plan_.remove_here)) {
+            fail(sync_outcome::status::book_not_saved);
+            return;
+        }
+        outcome_.added_here = static_cast<int>(plan_.add_here.size());
+        outcome_.removed_here = static_cast<int>(plan_.remove_here.size());
+    }
+    // The book has the calendar's changes: from here on the state says so.
+    write_sync_state(state_path_, plan_.state);
+    push();
+}
+
+void sync_session::push()
+{
+    total_ = answered_ + static_cast<int>(plan_.put_there.size() + plan_.delete_there.size());
+    push_next();
+}
+
+void sync_session::push_next()
+{
+    if (ended_)
+        return;
+    // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
+    static const QString SUFFIX = QStringLiteral(".ics");
+    while (client_.in_flight() < PUSH_IN_FLIGHT && next_delete_ < plan_.delete_there.size()) {
+        const synced_resource gone = plan_.delete_there[next_delete_++];
+        caldav_client::headers h;
+        if (!gone.etag.isEmpty())
+            h.push_back({"If-Match", gone.etag.toLatin1()});
+        client_.send("DELETE", resource_url(gone.href), {}, h, [this, gone](const dav_reply& reply) {
+            ++answered_;
+            emit progress(answered_, total_);
+            if (reply.failed == dav_reply::failure::none && (succeeded(reply.status) || reply.status == 404)) {
+                std::erase_if(plan_.state.resources, [&](const synced_resource& r) { return r.href == gone.href; });
+                ++outcome_.removed_there;
+            } else {
+                ++outcome_.not_sent;
+                if (outcome_.reason.isEmpty())
+                    outcome_.reason = reply.reason;
+            }
+            push_next();
+        });
+    }
+    while (client_.in_flight() < PUSH_IN_FLIGHT && next_put_ < plan_.put_there.size()) {
+        const schedule_item item = plan_.put_there[next_put_++];
+        QSet<QString> taken;
+        for (const synced_resource& r : plan_.state.resources)
+            taken.insert(r.href);
+        for (const synced_resource& r : last_.resources)
+            taken.insert(r.href);
+        QString path;
+        int copy = 0;
+        for (;; ++copy) {
+            const QString name = account_.calendar.path(QUrl::FullyEncoded)
+                + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(entry_uid(item, copy)))) + SUFFIX;
+            if (!taken.contains(name)) {
+                path = name;
+                break;
+            }
+        }
+        plan_.state.resources.push_back({path, {}, {}}); // holds the name while the PUT is out
+        const std::string event = entry_to_ical(item, copy, book_.charset());
+        client_.send("PUT", resource_url(path), QByteArray::fromStdString(event),
+                     {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-None-Match", "*"}},
+                     [this, path, item](const dav_reply& reply) {
+                         ++answered_;
+                         emit progress(answered_, total_);
+                         const auto mine = std::find_if(plan_.state.resources.begin(), plan_.state.resources.end(),
+                                                        [&](const synced_resource& r) { return r.href == path; });
+                         if (reply.failed == dav_reply::failure::none && succeeded(reply.status)) {
+                             if (mine != plan_.state.resources.end())
+                                 *mine = synced_resource{path, reply.etag, {item}};
+                             ++outcome_.added_there;
+                         } else {
+                             // 412: an event of that name is there already; the next sync reads it.
+                             if (mine != plan_.state.resources.end())
+                                 plan_.state.resources.erase(mine);
+                             ++outcome_.not_sent;
+                             if (outcome_.reason.isEmpty())
+                                 outcome_.reason = reply.reason;
+                         }
+                         push_next();
+                     });
+    }
+    if (client_.in_flight() == 0 && next_put_ >= plan_.put_there.size() && next_delete_ >= plan_.delete_there.size())
+        finish();
+}
+
+void sync_session::finish()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    write_sync_state(state_path_, plan_.state);
+    if (done_)
+        done_(outcome_);
+}
+
+void sync_session::fail(sync_outcome::status why, const dav_reply& reply)
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    client_.abandon();
+    sync_outcome failed;
+    failed.state = why;
+    failed.http_status = reply.status;
+    failed.reason = reply.reason;
+    failed.fingerprint = reply.fingerprint;
+    switch (reply.failed) {
+    case dav_reply::failure::none: break;
+    case dav_reply::failure::network: failed.state = sync_outcome::status::network; break;
+    case dav_reply::failure::certificate: failed.state = sync_outcome::status::certificate; break;
+    case dav_reply::failure::too_large: failed.state = sync_outcome::status::bad_answer; break;
+    case dav_reply::failure::login: failed.state = sync_outcome::status::login; break;
+    }
+    if (done_)
+        done_(failed);
+}
+
+} // namespace davudor

@@ -1,0 +1,100 @@
+// One sync of the book with one calendar: what the calendar holds now (the ETags of its
+// resources, then the changed ones in calendar-multiget REPORTs), what to do (plan_sync), the
+// book's side done through book_side, then the server's: new events PUT with If-None-Match: *
+// under a name made from the entry's UID, deleted ones DELETEd with If-Match. The state is kept
+// after the book has taken its changes and once the server has answered; a sync killed anywhere
+// and started again neither duplicates nor loses an entry, since a repeated PUT of the same name
+// and a repeated DELETE come to the same calendar.
+#pragma once
+
+#include "caldav_client.h"
+#include "sync_plan.h"
+#include "text_charset.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace davudor {
+
+// What the sync needs of the book.
+class book_side {
+public:
+    virtual ~book_side() = default;
+    virtual std::vector<schedule_item> entries() const = 0;
+    virtual text_charset charset() const = 0;
+    // Takes the calendar's changes as changes from elsewhere, and saves them; false when they
+    // could not be saved (the sync then stops before it changes the server or its state).
+    virtual bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) = 0;
+};
+
+struct sync_account {
+    QUrl calendar; // the calendar collection's address, ending in "/"
+    QString user;
+    QString password;
+    QString trusted_certificate; // see caldav_client
+    QString data_folder;         // whose sync state is used
+};
+
+struct sync_outcome {
+    enum class status {
+        ok,
+        not_allowed,      // plain http to a server that is not on this machine: nothing was sent
+        network,          // no connection
+        certificate,      // a certificate that does not check: fingerprint says which
+        login,            // the name or password was refused
+        not_a_calendar,   // the address answered, but not as a calendar
+        bad_answer,       // an answer the program cannot read: too large, XML that does not parse
+        server,           // the server refused a request: http_status and reason
+        book_not_saved,   // the book could not keep the calendar's changes
+    } state
+        = status::ok;
+    int http_status = 0;
+    QString reason; // the server's or the network's words
+    QString fingerprint;
+    // What moved, once the sync is done.
+    int added_here = 0, removed_here = 0, added_there = 0, removed_there = 0;
+    int conflicts = 0;
+    int not_sent = 0; // requests the server refused or did not answer; tried again next time
+};
+
+class sync_session : public QObject {
+    Q_OBJECT
+public:
+    sync_session(const sync_account& account, book_side& book, TDateTime now, QObject* parent = nullptr);
+
+    // Starts the sync; done runs once, when it has ended.
+    void start(std::function<void(const sync_outcome&)> done);
+
+signals:
+    // Progress of the requests to the server: how many of how many are answered.
+    void progress(int done, int total);
+
+private:
+    void list_calendar();
+    void fetch(const calendar_listing& listing, QStringList hrefs);
+    void decide(const calendar_listing& listing);
+    void push();
+    void push_next();
+    void finish();
+    void fail(sync_outcome::status why, const dav_reply& reply = {});
+    QUrl resource_url(const QString& href) const;
+
+    sync_account account_;
+    book_side& book_;
+    TDateTime now_;
+    caldav_client client_;
+    std::function<void(const sync_outcome&)> done_;
+    sync_outcome outcome_;
+    QString state_path_;
+    sync_state last_;
+    std::vector<synced_resource> fetched_;
+    sync_plan plan_;
+    std::size_t next_put_ = 0, next_delete_ = 0;
+    int answered_ = 0, total_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace davudor

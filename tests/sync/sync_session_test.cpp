@@ -1,0 +1,210 @@
+// One sync of a book in a temporary folder with a real CalDAV server started by the test, and
+// Python's caldav client as the other device. No display.
+#include "caldav_server.h"
+#include "schedule_book.h"
+#include "sync_session.h"
+
+#include "temp_folder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace davudor;
+
+namespace {
+
+const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
+
+// The book of a data folder, as the sync sees it: changes from the calendar are saved at once.
+struct folder_book : book_side {
+    explicit folder_book(const QString& folder)
+        : book(folder)
+    {
+        book.open(NOW);
+    }
+    std::vector<schedule_item> entries() const override
+    {
+        std::vector<schedule_item> all;
+        for (int i = 0; i < book.entries().schedule_count(); ++i)
+            all.push_back(book.entries()[i]);
+        return all;
+    }
+    text_charset charset() const override { return book.charset(); }
+    bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) override
+    {
+        book.take_from_elsewhere(add, remove, NOW);
+        return book.save(QString(), NOW).ok();
+    }
+    schedule_book book;
+};
+
+sync_outcome run_sync(const sync_account& account, book_side& book)
+{
+    sync_session session(account, book, NOW);
+    std::optional<sync_outcome> outcome;
+    session.start([&](const sync_outcome& o) { outcome = o; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!outcome && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!outcome) {
+        ADD_FAILURE() << "the sync did not end";
+        return {};
+    }
+    return *outcome;
+}
+
+QStringList schedule_lines(const temp_folder& dir)
+{
+    QFile f(dir.path() + QStringLiteral("/schedule.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lines.sort();
+    return lines;
+}
+
+QStringList server_events(caldav_server& server, const QUrl& calendar)
+{
+    QStringList events;
+    for (const QJsonValue v : server.peer_list(calendar)) {
+        const QJsonObject o = v.toObject();
+        events << o.value(QStringLiteral("start")).toString() + QLatin1Char(' ') + o.value(QStringLiteral("summary")).toString();
+    }
+    events.sort();
+    return events;
+}
+
+class SyncWithServer : public testing::TestWithParam<server_kind> {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_STATE_HOME", state_home.path().toUtf8());
+        server = std::make_unique<caldav_server>(GetParam());
+        ASSERT_TRUE(server->started()) << server->log().toStdString();
+        calendar = server->make_calendar(QStringLiteral("work"));
+        ASSERT_TRUE(calendar.isValid());
+        account.calendar = calendar;
+        account.user = server->user();
+        account.password = server->password();
+        account.data_folder = data.path();
+    }
+    void TearDown() override { qunsetenv("XDG_STATE_HOME"); }
+
+    temp_folder state_home, data;
+    std::unique_ptr<caldav_server> server;
+    QUrl calendar;
+    sync_account account;
+};
+
+} // namespace
+
+// An entry here becomes an event there and an event there an entry here; a second sync finds
+// nothing to do; deletions and an edit there travel too.
+TEST_P(SyncWithServer, BothWays)
+{
+    data.write("schedule.txt", "S 1,2026,12,20,9,0,here\r\n");
+    ASSERT_TRUE(server->peer_add(calendar, QStringLiteral("there-1"), QStringLiteral("there"), QStringLiteral("20261221T100000")));
+    {
+        folder_book book(data.path());
+        const sync_outcome first = run_sync(account, book);
+        ASSERT_EQ(first.state, sync_outcome::status::ok) << first.reason.toStdString();
+        EXPECT_EQ(first.added_here, 1);
+        EXPECT_EQ(first.added_there, 1);
+        EXPECT_EQ(first.not_sent, 0);
+    }
+    EXPECT_EQ(schedule_lines(data), (QStringList{"S 0,2026,12,21,10,0,there", "S 1,2026,12,20,9,0,here"}));
+    EXPECT_EQ(server_events(*server, calendar), (QStringList{"20261220T090000 here", "20261221T100000 there"}));
+
+    {
+        folder_book book(data.path());
+        const sync_outcome again = run_sync(account, book);
+        ASSERT_EQ(again.state, sync_outcome::status::ok);
+        EXPECT_EQ(again.added_here + again.removed_here + again.added_there + again.removed_there, 0);
+    }
+
+    // Edited there, deleted here.
+    ASSERT_TRUE(server->peer_edit(calendar, QStringLiteral("there-1"), QStringLiteral("moved"), QStringLiteral("20261222T110000")));
+    {
+        folder_book book(data.path());
+        const day_view day = book.book.view_of_day(encode_date(2026, 12, 20));
+        ASSERT_EQ(day.lines.size(), 1);
+        ASSERT_TRUE(book.book.delete_from_day(day, 0, NOW));
+        ASSERT_TRUE(book.book.save(QString(), NOW).ok());
+        const sync_outcome third = run_sync(account, book);
+        ASSERT_EQ(third.state, sync_outcome::status::ok) << third.reason.toStdString();
+        EXPECT_EQ(third.removed_there, 1);
+    }
+    EXPECT_EQ(schedule_lines(data), (QStringList{"S 0,2026,12,22,11,0,moved"}));
+    EXPECT_EQ(server_events(*server, calendar), (QStringList{"20261222T110000 moved"}));
+
+    // Deleted there.
+    ASSERT_TRUE(server->peer_delete(calendar, QStringLiteral("there-1")));
+    {
+        folder_book book(data.path());
+        const sync_outcome fourth = run_sync(account, book);
+        ASSERT_EQ(fourth.state, sync_outcome::status::ok);
+        EXPECT_EQ(fourth.removed_here, 1);
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{});
+}
+
+// The server down: the sync fails into its outcome and changes nothing; back up, it catches up.
+TEST_P(SyncWithServer, ServerDownThenBack)
+{
+    data.write("schedule.txt", "S 0,2026,12,20,9,0,offline\r\n");
+    server->stop();
+    {
+        folder_book book(data.path());
+        const sync_outcome down = run_sync(account, book);
+        EXPECT_EQ(down.state, sync_outcome::status::network);
+        EXPECT_FALSE(down.reason.isEmpty());
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,20,9,0,offline"});
+    ASSERT_TRUE(server->restart()) << server->log().toStdString();
+    {
+        folder_book book(data.path());
+        const sync_outcome back = run_sync(account, book);
+        ASSERT_EQ(back.state, sync_outcome::status::ok) << back.reason.toStdString();
+        EXPECT_EQ(back.added_there, 1);
+    }
+    EXPECT_EQ(server_events(*server, calendar), QStringList{"20261220T090000 offline"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SyncWithServer, testing::Values(server_kind::radicale, server_kind::xandikos),
+                         [](const testing::TestParamInfo<server_kind>& info) {
+                             return info.param == server_kind::radicale ? "Radicale" : "Xandikos";
+                         });
+
+// A wrong password is refused and changes nothing; plain http to another machine is not tried.
+TEST(SyncLogin, WrongPasswordAndPlainHttp)
+{
+    temp_folder state_home, data;
+    qputenv("XDG_STATE_HOME", state_home.path().toUtf8());
+    caldav_server server(server_kind::radicale);
+    ASSERT_TRUE(server.started());
+    const QUrl calendar = server.make_calendar(QStringLiteral("work"));
+    data.write("schedule.txt", "S 0,2026,12,20,9,0,mine\r\n");
+    folder_book book(data.path());
+    sync_account account{calendar, server.user(), QStringLiteral("wrong"), {}, data.path()};
+    EXPECT_EQ(run_sync(account, book).state, sync_outcome::status::login);
+    account.password = server.password();
+    account.calendar = QUrl(QStringLiteral("http://192.0.2.1/cal/"));
+    EXPECT_EQ(run_sync(account, book).state, sync_outcome::status::not_allowed);
+    EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,20,9,0,mine"});
+    EXPECT_TRUE(server.peer_list(calendar).isEmpty());
+    qunsetenv("XDG_STATE_HOME");
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
