@@ -1,6 +1,7 @@
 // One sync of a book in a temporary folder with a real CalDAV server started by the test, and
 // Python's caldav client as the other device. No display.
 #include "caldav_server.h"
+#include "calendar_finder.h"
 #include "schedule_book.h"
 #include "sync_session.h"
 
@@ -175,6 +176,45 @@ TEST_P(SyncWithServer, ServerDownThenBack)
         EXPECT_EQ(back.added_there, 1);
     }
     EXPECT_EQ(server_events(*server, calendar), QStringList{"20261220T090000 offline"});
+}
+
+namespace {
+
+calendar_search run_find(const QUrl& address, const QString& user, const QString& password)
+{
+    calendar_finder finder(user, password, {});
+    std::optional<calendar_search> found;
+    finder.find(address, [&](const calendar_search& s) { found = s; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!found && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!found) {
+        ADD_FAILURE() << "the search did not end";
+        return {};
+    }
+    return *found;
+}
+
+} // namespace
+
+// From the server's address the user's calendars that hold events are found; a calendar's own
+// address finds that calendar alone.
+TEST_P(SyncWithServer, FindsCalendars)
+{
+    const calendar_search from_server = run_find(server->base(), account.user, account.password);
+    ASSERT_EQ(from_server.state, calendar_search::status::ok) << from_server.reason.toStdString();
+    QStringList found;
+    for (const found_calendar& c : from_server.calendars)
+        found << c.url.toString();
+    EXPECT_TRUE(found.contains(calendar.toString())) << found.join(QLatin1Char(' ')).toStdString();
+    const calendar_search direct = run_find(calendar, account.user, account.password);
+    ASSERT_EQ(direct.state, calendar_search::status::ok);
+    ASSERT_EQ(direct.calendars.size(), 1u);
+    EXPECT_EQ(direct.calendars[0].url, calendar);
+    EXPECT_EQ(direct.calendars[0].name, QStringLiteral("work"));
+    if (GetParam() == server_kind::radicale)
+        EXPECT_EQ(run_find(server->base(), account.user, QStringLiteral("wrong")).state, calendar_search::status::login);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncWithServer, testing::Values(server_kind::radicale, server_kind::xandikos),
