@@ -10,6 +10,7 @@ endif()
 set(expected
   usr/bin/davudor
   usr/libexec/davudor/Davudor
+  usr/libexec/davudor/libdavudor-sync.so
   usr/share/applications/org.davudor.Davudor.desktop
   usr/share/metainfo/org.davudor.Davudor.metainfo.xml
   usr/share/icons/hicolor/scalable/apps/davudor.svg

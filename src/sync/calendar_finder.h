@@ -4,6 +4,7 @@
 #pragma once
 
 #include "caldav_client.h"
+#include "sync_service.h"
 
 #include <QObject>
 #include <QUrl>
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace davudor {
-
-struct found_calendar {
-    QUrl url;
-    QString name; // its display name, else the last part of its address
-};
-
-struct calendar_search {
-    enum class status { ok, not_allowed, network, certificate, login, not_found, bad_answer } state = status::ok;
-    std::vector<found_calendar> calendars;
-    int http_status = 0;
-    QString reason;
-    QString fingerprint;
-};
 
 class calendar_finder : public QObject {
     Q_OBJECT

@@ -9,7 +9,7 @@
 
 #include "caldav_client.h"
 #include "sync_plan.h"
-#include "text_charset.h"
+#include "sync_service.h"
 
 #include <QObject>
 #include <QUrl>
@@ -18,47 +18,6 @@
 #include <memory>
 
 namespace davudor {
-
-// What the sync needs of the book.
-class book_side {
-public:
-    virtual ~book_side() = default;
-    virtual std::vector<schedule_item> entries() const = 0;
-    virtual text_charset charset() const = 0;
-    // Takes the calendar's changes as changes from elsewhere, and saves them; false when they
-    // could not be saved (the sync then stops before it changes the server or its state).
-    virtual bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) = 0;
-};
-
-struct sync_account {
-    QUrl calendar; // the calendar collection's address, ending in "/"
-    QString user;
-    QString password;
-    QString trusted_certificate; // see caldav_client
-    QString data_folder;         // whose sync state is used
-};
-
-struct sync_outcome {
-    enum class status {
-        ok,
-        not_allowed,      // plain http to a server that is not on this machine: nothing was sent
-        network,          // no connection
-        certificate,      // a certificate that does not check: fingerprint says which
-        login,            // the name or password was refused
-        not_a_calendar,   // the address answered, but not as a calendar
-        bad_answer,       // an answer the program cannot read: too large, XML that does not parse
-        server,           // the server refused a request: http_status and reason
-        book_not_saved,   // the book could not keep the calendar's changes
-    } state
-        = status::ok;
-    int http_status = 0;
-    QString reason; // the server's or the network's words
-    QString fingerprint;
-    // What moved, once the sync is done.
-    int added_here = 0, removed_here = 0, added_there = 0, removed_there = 0;
-    int conflicts = 0;
-    int not_sent = 0; // requests the server refused or did not answer; tried again next time
-};
 
 class sync_session : public QObject {
     Q_OBJECT

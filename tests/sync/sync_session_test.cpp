@@ -213,8 +213,9 @@ TEST_P(SyncWithServer, FindsCalendars)
     ASSERT_EQ(direct.calendars.size(), 1u);
     EXPECT_EQ(direct.calendars[0].url, calendar);
     EXPECT_EQ(direct.calendars[0].name, QStringLiteral("work"));
-    if (GetParam() == server_kind::radicale)
+    if (GetParam() == server_kind::radicale) {
         EXPECT_EQ(run_find(server->base(), account.user, QStringLiteral("wrong")).state, calendar_search::status::login);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SyncWithServer, testing::Values(server_kind::radicale, server_kind::xandikos),

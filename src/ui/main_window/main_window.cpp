@@ -57,8 +57,10 @@ QSize clamp_outer_size(QSize requested, QSize available)
 main_window::main_window(const QString& folder, QWidget* parent)
     : QWidget(parent)
     , book_(folder)
+    , folder_(folder)
 {
     build_controls();
+    build_sync_controls();
     book_.set_listener([this] { show_book(); });
     start_up();
     // The window opens with the keyboard in the grid, on today.
@@ -227,6 +229,21 @@ void main_window::build_controls()
 
     for (QWidget* page : {calendar_page_, tool_page_, memo_page_})
         page->installEventFilter(this);
+}
+
+main_window::~main_window()
+{
+    stop_sync();
+}
+
+void main_window::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!first_shown_) {
+        first_shown_ = true;
+        // After the first drawing: the sync library is not loaded before the window is on screen.
+        QTimer::singleShot(0, this, [this] { handle([this] { after_first_drawing(); }); });
+    }
 }
 
 void main_window::handle(const std::function<void()>& body)

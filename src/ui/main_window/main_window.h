@@ -8,12 +8,15 @@
 #include "desktop_notifier.h"
 #include "schedule_book.h"
 #include "string_grid.h"
+#include "sync_service.h"
+#include "sync_settings.h"
 #include "text_draw.h"
 
 #include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QKeyEvent;
@@ -29,6 +32,9 @@ namespace davudor {
 inline constexpr int ALARM_CHECK_INTERVAL_MS = 60000;
 // How long closing waits for another program to finish writing a data file.
 inline constexpr int CLOSE_WAIT_MS = 10000;
+// A sync runs this long after a change of the book, and again at this period.
+inline constexpr int SYNC_DELAY_MS = 3000;
+inline constexpr int SYNC_PERIOD_MS = 5 * 60 * 1000;
 inline constexpr QSize DESIGN_OUTER_SIZE{620, 469};
 // The smallest inner size at which no controls overlap, measured with the widest month caption.
 // The window cannot be made smaller, and a size read from the settings file is not taken below it.
@@ -43,6 +49,7 @@ class main_window : public QWidget {
 public:
     // The data files live in folder; the program passes its working directory.
     explicit main_window(const QString& folder, QWidget* parent = nullptr);
+    ~main_window() override;
 
     // The book as it stands, to read.
     const schedule_book& book() const { return book_; }
@@ -56,6 +63,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -118,6 +126,19 @@ private:
     save_result save_before_leaving();
 
     void write_settings();
+
+    // The sync with a calendar server.
+    class window_book_side;
+    void build_sync_controls();
+    void after_first_drawing();
+    // A change of the entries made here: a sync follows a few seconds later.
+    void entries_changed_here();
+    // The sync library, loaded the first time; nothing when it cannot be.
+    sync_service* sync_library();
+    void open_sync_settings();
+    // asked: the user pressed 今すぐ同期 or saved the settings.
+    void start_sync(bool asked);
+    void stop_sync();
     // True when the window may close.
     bool may_close();
     // The memo's text as the user sees it, with "\n" between its lines.
@@ -154,6 +175,23 @@ private:
     QToolButton* previous_month_button_;
     QToolButton* next_month_button_;
     QToolButton* next_year_button_;
+
+    QString folder_;
+    QPushButton* sync_settings_button_;
+    QPushButton* sync_now_button_;
+    QLabel* sync_status_;
+    QTimer* sync_delay_timer_;
+    QTimer* sync_period_timer_;
+    sync_settings sync_settings_;
+    QString sync_password_; // in memory only
+    bool sync_password_known_ = false;
+    sync_service* sync_service_ = nullptr;
+    bool sync_load_failed_ = false;
+    QString sync_load_error_;
+    std::shared_ptr<window_book_side> sync_book_; // shared: its type is complete only where the sync is
+    bool sync_running_ = false;
+    bool sync_again_ = false;
+    bool first_shown_ = false;
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
     TDateTime today_ = 0.0; // 00:00 of the day framed in the grid

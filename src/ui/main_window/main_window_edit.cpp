@@ -138,6 +138,7 @@ void main_window::change_entries(const std::function<void()>& change)
     const auto restart = qScopeGuard([this] { alarm_timer_->start(); });
     change();
     save();
+    entries_changed_here();
 }
 
 } // namespace davudor
