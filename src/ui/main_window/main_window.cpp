@@ -420,6 +420,7 @@ void main_window::lay_out()
     hide_times_box_->move(l.hide_times_box);
     hide_times_box_->raise();
     about_label_->move(l.about_left, about_label_->y());
+    sync_status_->setGeometry(8, sync_status_->y(), std::max(0, tool_page_->width() - 16), sync_status_->height());
 }
 
 bool main_window::eventFilter(QObject* watched, QEvent* event)

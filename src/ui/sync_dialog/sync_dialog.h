@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace davudor {
 
-inline constexpr QSize SYNC_DIALOG_SIZE{400, 262};
+inline constexpr QSize SYNC_DIALOG_SIZE{400, 292};
 
 struct sync_dialog_answer {
     sync_settings settings;

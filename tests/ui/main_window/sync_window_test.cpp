@@ -1,0 +1,142 @@
+// Syncing as the user sets it up: the settings dialog typed into, the status line read, against a
+// Radicale server started by the test, with Python's caldav client as the other device.
+#include "caldav_server.h"
+#include "main_window.h"
+
+#include "temp_folder.h"
+#include "text.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace davudor;
+
+namespace {
+
+// Where the program keeps per-machine settings and state, for this test alone.
+struct machine_folders {
+    temp_folder config, state;
+    machine_folders()
+    {
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    }
+    ~machine_folders()
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_STATE_HOME");
+    }
+    // Every file written under both, as text.
+    QString everything() const
+    {
+        QString all;
+        for (const QString& root : {config.path(), state.path()}) {
+            QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile f(it.next());
+                if (f.open(QIODevice::ReadOnly))
+                    all += QString::fromUtf8(f.readAll());
+            }
+        }
+        return all;
+    }
+};
+
+QStringList events_of(caldav_server& server, const QUrl& calendar)
+{
+    QStringList events;
+    for (const QJsonValue v : server.peer_list(calendar))
+        events << v.toObject().value(QStringLiteral("start")).toString() + QLatin1Char(' ')
+                + v.toObject().value(QStringLiteral("summary")).toString();
+    events.sort();
+    return events;
+}
+
+const TDateTime TODAY = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
+
+} // namespace
+
+// Set up through the dialog: the address, the name and the password typed, the calendar found
+// and chosen, syncing ticked; the entry here reaches the server, and an event added there comes
+// into the grid after 今すぐ同期. The password is written nowhere.
+TEST(SyncWindow, SetUpAndSync)
+{
+    machine_folders machine;
+    caldav_server server(server_kind::radicale);
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
+    const QUrl calendar = server.make_calendar(QStringLiteral("work"));
+    window_fixture w("S 0,2026,12,18,10,0,from here\r\n", TODAY);
+    QLabel* status = child<QLabel>(w.form.get(), "sync_status");
+    EXPECT_EQ(status->text(), u("同期はしていません。"));
+    w.ui->pages->setCurrentIndex(2);
+
+    bool saved = false;
+    when_modal([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u("同期の設定"));
+        type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
+        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
+        type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
+        press(child<QPushButton>(dialog, "search_button"));
+        auto* calendars = child<QComboBox>(dialog, "calendar_box");
+        QTRY_VERIFY_WITH_TIMEOUT(calendars->count() > 0, 30000);
+        EXPECT_EQ(child<QLabel>(dialog, "search_note")->text(), u("カレンダーが 1 個見つかりました。"));
+        EXPECT_EQ(calendars->currentData().toUrl(), calendar);
+        set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+        press(child<QPushButton>(dialog, "save_button"));
+        saved = true;
+    });
+    press(child<QPushButton>(w.form.get(), "sync_settings_button"));
+    ASSERT_TRUE(saved);
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(u("に同期しました")), 30000);
+    EXPECT_TRUE(status->text().endsWith(u("受け取り: 追加 0・削除 0、送信: 追加 1・削除 0"))) << status->text().toStdString();
+    EXPECT_EQ(events_of(server, calendar), QStringList{"20261218T100000 from here"});
+
+    ASSERT_TRUE(server.peer_add(calendar, QStringLiteral("phone-1"), QStringLiteral("from the phone"),
+                                QStringLiteral("20261222T083000")));
+    status->clear();
+    press(child<QPushButton>(w.form.get(), "sync_now_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(u("に同期しました")), 30000);
+    EXPECT_TRUE(status->text().endsWith(u("受け取り: 追加 1・削除 0、送信: 追加 0・削除 0"))) << status->text().toStdString();
+    EXPECT_EQ(w.cell_of(22), u("22\n 8:30 from the phone"));
+    QFile schedule(w.dir.path() + QStringLiteral("/schedule.txt"));
+    ASSERT_TRUE(schedule.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(schedule.readAll().contains("S 0,2026,12,22,8,30,from the phone\r\n"));
+    EXPECT_FALSE(machine.everything().contains(server.password()));
+    EXPECT_FALSE(machine.everything().isEmpty());
+}
+
+// A wrong password: the status line says so, and nothing changes on either side.
+TEST(SyncWindow, WrongPasswordInTheStatusLine)
+{
+    machine_folders machine;
+    caldav_server server(server_kind::radicale);
+    ASSERT_TRUE(server.started());
+    const QUrl calendar = server.make_calendar(QStringLiteral("work"));
+    window_fixture w("S 0,2026,12,18,10,0,from here\r\n", TODAY);
+    QLabel* status = child<QLabel>(w.form.get(), "sync_status");
+    w.ui->pages->setCurrentIndex(2);
+    when_modal([&](QWidget* dialog) {
+        type_into(child<QLineEdit>(dialog, "address_edit"), calendar.toString());
+        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
+        type_into(child<QLineEdit>(dialog, "password_edit"), QStringLiteral("not it"));
+        press(child<QPushButton>(dialog, "search_button"));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(dialog, "search_note")->text(), u("ユーザー名かパスワードが違います。"), 30000);
+        // The calendar's own address, trusted as typed, to see the sync's own refusal.
+        press(child<QPushButton>(dialog, "cancel_button"));
+    });
+    press(child<QPushButton>(w.form.get(), "sync_settings_button"));
+    EXPECT_EQ(status->text(), u("同期はしていません。"));
+    EXPECT_TRUE(server.peer_list(calendar).isEmpty());
+}
