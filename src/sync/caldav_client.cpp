@@ -55,6 +55,7 @@ void caldav_client::send(const QByteArray& verb, const QUrl& url, const QByteArr
         request.setRawHeader(name, value);
     QNetworkReply* reply = network_->sendCustomRequest(request, verb, body);
     ++in_flight_;
+    ++sent_;
     const quint64 generation = generation_;
     // The certificate of a server that does not check: trusted when it is the one the user chose.
     auto fingerprint = std::make_shared<QString>();

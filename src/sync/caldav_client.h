@@ -56,6 +56,8 @@ public:
               std::function<void(const dav_reply&)> done);
     // Requests not yet answered.
     int in_flight() const { return in_flight_; }
+    // Requests sent so far.
+    int sent() const { return sent_; }
     // Drops every request still out: their callbacks do not run.
     void abandon();
 
@@ -66,6 +68,7 @@ private:
     QByteArray authorization_;
     QString trusted_;
     int in_flight_ = 0;
+    int sent_ = 0;
     quint64 generation_ = 0;
 };
 

@@ -54,6 +54,8 @@ struct sync_outcome {
     int added_here = 0, removed_here = 0, added_there = 0, removed_there = 0;
     int conflicts = 0;
     int not_sent = 0; // requests the server refused or did not answer; tried again next time
+    int requests = 0; // requests sent
+    bool by_token = false; // the calendar's changes came through its sync token
 };
 
 struct found_calendar {

@@ -17,6 +17,8 @@ constexpr int MULTIGET_BATCH = 100;
 constexpr int PUSH_IN_FLIGHT = 6;
 // A larger event ends the sync.
 constexpr qsizetype MAX_EVENT_BYTES = qsizetype{1} << 20;
+// Rounds of one sync when the server keeps having newer versions of what we change.
+constexpr int MAX_ROUNDS = 3;
 
 bool succeeded(int status)
 {
@@ -49,7 +51,57 @@ void sync_session::start(std::function<void(const sync_outcome&)> done)
     last_ = read_sync_state(state_path_).value_or(sync_state{});
     if (last_.calendar != account_.calendar.toString())
         last_ = sync_state{account_.calendar.toString(), {}, {}};
-    list_calendar();
+    start_round();
+}
+
+void sync_session::start_round()
+{
+    ++round_;
+    fetched_.clear();
+    plan_ = sync_plan{};
+    new_token_.clear();
+    all_fetched_ = true;
+    newer_there_ = false;
+    next_put_ = next_delete_ = 0;
+    if (last_.sync_token.isEmpty())
+        list_calendar();
+    else
+        changes_since_token();
+}
+
+void sync_session::changes_since_token()
+{
+    client_.send("REPORT", account_.calendar, sync_collection_body(last_.sync_token), {{"Depth", "1"}},
+                 [this](const dav_reply& reply) {
+                     if (reply.failed != dav_reply::failure::none) {
+                         fail(sync_outcome::status::network, reply);
+                         return;
+                     }
+                     const multistatus m = reply.status == 207 ? read_multistatus(reply.body) : multistatus{};
+                     if (reply.status != 207 || !m.ok || m.sync_token.isEmpty()) {
+                         // A token the server no longer knows, or no sync report at all: the whole
+                         // listing instead.
+                         last_.sync_token.clear();
+                         list_calendar();
+                         return;
+                     }
+                     calendar_listing listing;
+                     for (const synced_resource& r : last_.resources)
+                         listing[r.href] = r.etag;
+                     const QString own = account_.calendar.path(QUrl::FullyEncoded);
+                     for (const dav_response& r : m.responses) {
+                         const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
+                         if (path == own || path.endsWith(QLatin1Char('/')))
+                             continue;
+                         if (r.status == 404)
+                             listing.erase(path);
+                         else
+                             listing[path] = r.etag; // an empty one is fetched
+                     }
+                     new_token_ = m.sync_token;
+                     outcome_.by_token = true;
+                     fetch(listing, resources_to_fetch(last_, listing));
+                 });
 }
 
 QUrl sync_session::resource_url(const QString& href) const
@@ -59,7 +111,7 @@ QUrl sync_session::resource_url(const QString& href) const
 
 void sync_session::list_calendar()
 {
-    const QByteArray body = propfind_body({dav_property::resource_type, dav_property::etag});
+    const QByteArray body = propfind_body({dav_property::resource_type, dav_property::etag, dav_property::sync_token});
     client_.send("PROPFIND", account_.calendar, body, {{"Depth", "1"}}, [this](const dav_reply& reply) {
         if (reply.failed != dav_reply::failure::none || reply.status != 207) {
             fail(reply.status == 404 || (reply.status == 200) ? sync_outcome::status::not_a_calendar
@@ -79,6 +131,7 @@ void sync_session::list_calendar()
             const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
             if (path == own || path + QLatin1Char('/') == own) {
                 calendar = r.is_calendar;
+                new_token_ = r.sync_token; // the state of the calendar as this listing shows it
                 continue;
             }
             if (!r.etag.isEmpty() && !path.endsWith(QLatin1Char('/')))
@@ -116,7 +169,10 @@ void sync_session::fetch(const calendar_listing& listing, QStringList hrefs)
                          return;
                      }
                      const schedule_store none;
+                     int given = 0;
                      for (const dav_response& r : m.responses) {
+                         if (!r.calendar_data.isEmpty())
+                             ++given;
                          if (r.calendar_data.isEmpty())
                              continue; // gone since the listing: the next sync sees it
                          if (r.calendar_data.size() > MAX_EVENT_BYTES) {
@@ -135,6 +191,8 @@ void sync_session::fetch(const calendar_listing& listing, QStringList hrefs)
                          if (listing.count(path))
                              fetched_.push_back(std::move(got));
                      }
+                     if (given < batch.size())
+                         all_fetched_ = false; // what was not given is fetched again next time
                      ++answered_;
                      fetch(listing, hrefs);
                  });
@@ -144,14 +202,16 @@ void sync_session::decide(const calendar_listing& listing)
 {
     plan_ = plan_sync(book_.entries(), last_, listing, fetched_);
     plan_.state.calendar = account_.calendar.toString();
-    outcome_.conflicts = plan_.conflicts;
+    // The token stands for the calendar as listed: kept only when everything listed was read.
+    plan_.state.sync_token = all_fetched_ ? new_token_ : QString();
+    outcome_.conflicts += plan_.conflicts;
     if (!plan_.add_here.empty() || !plan_.remove_here.empty()) {
         if (!book_.take(plan_.add_here, plan_.remove_here)) {
             fail(sync_outcome::status::book_not_saved);
             return;
         }
-        outcome_.added_here = static_cast<int>(plan_.add_here.size());
-        outcome_.removed_here = static_cast<int>(plan_.remove_here.size());
+        outcome_.added_here += static_cast<int>(plan_.add_here.size());
+        outcome_.removed_here += static_cast<int>(plan_.remove_here.size());
     }
     // The book has the calendar's changes: from here on the state says so.
     write_sync_state(state_path_, plan_.state);
@@ -168,7 +228,6 @@ void sync_session::push_next()
 {
     if (ended_)
         return;
-    // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
     static const QString SUFFIX = QStringLiteral(".ics");
     while (client_.in_flight() < PUSH_IN_FLIGHT && next_delete_ < plan_.delete_there.size()) {
         const synced_resource gone = plan_.delete_there[next_delete_++];
@@ -181,6 +240,8 @@ void sync_session::push_next()
             if (reply.failed == dav_reply::failure::none && (succeeded(reply.status) || reply.status == 404)) {
                 std::erase_if(plan_.state.resources, [&](const synced_resource& r) { return r.href == gone.href; });
                 ++outcome_.removed_there;
+            } else if (reply.status == 412) {
+                newer_there_ = true; // changed there first: the next round reads it
             } else {
                 ++outcome_.not_sent;
                 if (outcome_.reason.isEmpty())
@@ -191,6 +252,7 @@ void sync_session::push_next()
     }
     while (client_.in_flight() < PUSH_IN_FLIGHT && next_put_ < plan_.put_there.size()) {
         const schedule_item item = plan_.put_there[next_put_++];
+        // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
         QSet<QString> taken;
         for (const synced_resource& r : plan_.state.resources)
             taken.insert(r.href);
@@ -220,12 +282,15 @@ void sync_session::push_next()
                                  *mine = synced_resource{path, reply.etag, {item}};
                              ++outcome_.added_there;
                          } else {
-                             // 412: an event of that name is there already; the next sync reads it.
                              if (mine != plan_.state.resources.end())
                                  plan_.state.resources.erase(mine);
-                             ++outcome_.not_sent;
-                             if (outcome_.reason.isEmpty())
-                                 outcome_.reason = reply.reason;
+                             if (reply.status == 412) {
+                                 newer_there_ = true; // an event of that name is there already: read it
+                             } else {
+                                 ++outcome_.not_sent;
+                                 if (outcome_.reason.isEmpty())
+                                     outcome_.reason = reply.reason;
+                             }
                          }
                          push_next();
                      });
@@ -238,8 +303,19 @@ void sync_session::finish()
 {
     if (ended_)
         return;
-    ended_ = true;
+    // Our own changes make the token older than the calendar: the next listing shows them again,
+    // with the versions the server answered, and they are read only when those differ.
     write_sync_state(state_path_, plan_.state);
+    if (newer_there_) {
+        if (round_ < MAX_ROUNDS) {
+            last_ = plan_.state;
+            start_round();
+            return;
+        }
+        ++outcome_.not_sent;
+    }
+    ended_ = true;
+    outcome_.requests = client_.sent();
     if (done_)
         done_(outcome_);
 }

@@ -32,6 +32,11 @@ signals:
     void progress(int done, int total);
 
 private:
+    // One round: what changed there, what to do, then our changes there. A round whose changes met
+    // a newer version on the server (412) is followed by another, up to MAX_ROUNDS.
+    void start_round();
+    // The calendar's changes since the token of the last sync, when the calendar offers one.
+    void changes_since_token();
     void list_calendar();
     void fetch(const calendar_listing& listing, QStringList hrefs);
     void decide(const calendar_listing& listing);
@@ -51,6 +56,10 @@ private:
     sync_state last_;
     std::vector<synced_resource> fetched_;
     sync_plan plan_;
+    QString new_token_; // the calendar's token once this round's listing is whole; empty when unknown
+    bool all_fetched_ = true;
+    int round_ = 0;
+    bool newer_there_ = false; // a PUT or DELETE met a newer version
     std::size_t next_put_ = 0, next_delete_ = 0;
     int answered_ = 0, total_ = 0;
     bool ended_ = false;

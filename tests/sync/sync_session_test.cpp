@@ -128,6 +128,9 @@ TEST_P(SyncWithServer, BothWays)
         const sync_outcome again = run_sync(account, book);
         ASSERT_EQ(again.state, sync_outcome::status::ok);
         EXPECT_EQ(again.added_here + again.removed_here + again.added_there + again.removed_there, 0);
+        // Both servers offer a sync token: one report, nothing fetched.
+        EXPECT_TRUE(again.by_token);
+        EXPECT_EQ(again.requests, 1);
     }
 
     // Edited there, deleted here.
