@@ -28,8 +28,9 @@ int free_port()
 
 } // namespace
 
-caldav_server::caldav_server(server_kind kind)
+caldav_server::caldav_server(server_kind kind, bool tls)
     : kind_(kind)
+    , tls_(tls)
 {
     started_ = start();
 }
@@ -41,7 +42,7 @@ caldav_server::~caldav_server()
 
 QUrl caldav_server::base() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port_));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port_));
 }
 
 QString caldav_server::log() const
@@ -64,12 +65,34 @@ bool caldav_server::start()
         users.close();
         QFile config(folder + QStringLiteral("/config"));
         config.open(QIODevice::WriteOnly);
-        config.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
+        QString ssl;
+        if (tls_) {
+            if (fingerprint_.isEmpty()) {
+                QProcess openssl;
+                openssl.start(QStringLiteral("openssl"),
+                              {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                               QStringLiteral("-nodes"), QStringLiteral("-keyout"), folder + QStringLiteral("/key.pem"),
+                               QStringLiteral("-out"), folder + QStringLiteral("/cert.pem"), QStringLiteral("-days"),
+                               QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                               QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+                if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+                    return false;
+                QProcess digest;
+                digest.start(QStringLiteral("openssl"), {QStringLiteral("x509"), QStringLiteral("-in"), folder + QStringLiteral("/cert.pem"),
+                                                        QStringLiteral("-noout"), QStringLiteral("-fingerprint"), QStringLiteral("-sha256")});
+                digest.waitForFinished(60000);
+                // "sha256 Fingerprint=AB:CD:…"
+                fingerprint_ = QString::fromLatin1(digest.readAllStandardOutput()).section(QLatin1Char('='), 1).trimmed().remove(QLatin1Char(':')).toLower();
+            }
+            ssl = QStringLiteral("ssl = True\ncertificate = %1/cert.pem\nkey = %1/key.pem\n").arg(folder);
+        }
+        config.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n%3"
                                     "[auth]\ntype = htpasswd\nhtpasswd_filename = %2/users\nhtpasswd_encryption = plain\n"
                                     "[storage]\nfilesystem_folder = %2/store\n"
                                     "[rights]\ntype = owner_only\n[logging]\nlevel = warning\n")
                          .arg(port_)
                          .arg(folder)
+                         .arg(ssl)
                          .toUtf8());
         config.close();
         program = QStringLiteral("/usr/bin/radicale");

@@ -17,13 +17,16 @@ enum class server_kind { radicale, xandikos };
 
 class caldav_server {
 public:
-    explicit caldav_server(server_kind kind);
+    // tls: Radicale over https with a certificate made by openssl for 127.0.0.1 at start.
+    explicit caldav_server(server_kind kind, bool tls = false);
     ~caldav_server();
 
     bool started() const { return started_; }
     QString log() const;
     server_kind kind() const { return kind_; }
-    QUrl base() const; // http://127.0.0.1:port/
+    QUrl base() const; // http://127.0.0.1:port/, https with tls
+    // The SHA-256 fingerprint of the server's certificate, hex, as openssl gives it.
+    QString certificate_fingerprint() const { return fingerprint_; }
     QString user() const { return user_; }
     QString password() const { return password_; }
     // A new calendar for events; its address.
@@ -45,6 +48,8 @@ private:
     QByteArray peer(const QStringList& args, bool* ok);
 
     server_kind kind_;
+    bool tls_;
+    QString fingerprint_;
     temp_folder dir_;
     QString user_ = QStringLiteral("alice"), password_ = QStringLiteral("secret-1");
     int port_ = 0;

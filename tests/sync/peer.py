@@ -23,7 +23,8 @@ def event_text(uid, summary, start, rule):
 def main():
     url, user, password, command = sys.argv[1:5]
     args = sys.argv[5:]
-    client = caldav.DAVClient(url=url, username=user or None, password=password or None)
+    # The servers of the tests make their own certificates, on this machine.
+    client = caldav.DAVClient(url=url, username=user or None, password=password or None, ssl_verify_cert=False)
     if command == "mkcal":
         principal = client.principal()
         calendar = principal.make_calendar(name=args[0], cal_id=args[0], supported_calendar_component_set=["VEVENT"])

@@ -183,9 +183,9 @@ TEST_P(SyncWithServer, ServerDownThenBack)
 
 namespace {
 
-calendar_search run_find(const QUrl& address, const QString& user, const QString& password)
+calendar_search run_find(const QUrl& address, const QString& user, const QString& password, const QString& trusted = {})
 {
-    calendar_finder finder(user, password, {});
+    calendar_finder finder(user, password, trusted);
     std::optional<calendar_search> found;
     finder.find(address, [&](const calendar_search& s) { found = s; });
     QElapsedTimer clock;
@@ -243,6 +243,43 @@ TEST(SyncLogin, WrongPasswordAndPlainHttp)
     EXPECT_EQ(run_sync(account, book).state, sync_outcome::status::not_allowed);
     EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,20,9,0,mine"});
     EXPECT_TRUE(server.peer_list(calendar).isEmpty());
+    qunsetenv("XDG_STATE_HOME");
+}
+
+// A server whose certificate does not check is refused, with the certificate's fingerprint to
+// show; once that fingerprint is trusted, and only that one, the search and the sync go through.
+TEST(SyncTls, CertificateTrustedByItsFingerprint)
+{
+    temp_folder state_home, data;
+    qputenv("XDG_STATE_HOME", state_home.path().toUtf8());
+    caldav_server server(server_kind::radicale, true);
+    ASSERT_TRUE(server.started()) << server.log().toStdString();
+    ASSERT_EQ(server.certificate_fingerprint().size(), 64);
+    const QUrl calendar = server.make_calendar(QStringLiteral("work"));
+    ASSERT_EQ(calendar.scheme(), QStringLiteral("https"));
+
+    const calendar_search refused = run_find(server.base(), server.user(), server.password());
+    EXPECT_EQ(refused.state, calendar_search::status::certificate);
+    EXPECT_EQ(refused.fingerprint, server.certificate_fingerprint());
+    const QString other(64, QLatin1Char('0'));
+    EXPECT_EQ(run_find(server.base(), server.user(), server.password(), other).state, calendar_search::status::certificate);
+    const calendar_search trusted
+        = run_find(server.base(), server.user(), server.password(), server.certificate_fingerprint());
+    ASSERT_EQ(trusted.state, calendar_search::status::ok) << trusted.reason.toStdString();
+    ASSERT_EQ(trusted.calendars.size(), 1u);
+    EXPECT_EQ(trusted.calendars[0].url, calendar);
+
+    data.write("schedule.txt", "S 0,2026,12,20,9,0,secure\r\n");
+    folder_book book(data.path());
+    sync_account account{calendar, server.user(), server.password(), {}, data.path()};
+    const sync_outcome untrusted = run_sync(account, book);
+    EXPECT_EQ(untrusted.state, sync_outcome::status::certificate);
+    EXPECT_EQ(untrusted.fingerprint, server.certificate_fingerprint());
+    EXPECT_TRUE(server.peer_list(calendar).isEmpty());
+    account.trusted_certificate = server.certificate_fingerprint();
+    const sync_outcome synced = run_sync(account, book);
+    ASSERT_EQ(synced.state, sync_outcome::status::ok) << synced.reason.toStdString();
+    EXPECT_EQ(server_events(server, calendar), QStringList{"20261220T090000 secure"});
     qunsetenv("XDG_STATE_HOME");
 }
 
