@@ -26,12 +26,23 @@ public:
     virtual bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) = 0;
 };
 
+// The user's answer to a sync that would remove many entries on one side at once.
+enum class removal_answer {
+    ask,      // not answered: nothing is removed on the other side, and the question is asked
+    remove,   // remove them on the other side too
+    put_back, // put them back on the side they went from
+};
+// More removed at once than this is asked about first.
+inline constexpr int LARGE_SYNC_REMOVAL = 20;
+
 struct sync_account {
     QUrl calendar; // the calendar collection's address, ending in "/"
     QString user;
     QString password;
     QString trusted_certificate; // see caldav_client
     QString data_folder;         // whose sync state is used
+    removal_answer gone_there = removal_answer::ask; // entries removed on the server
+    removal_answer gone_here = removal_answer::ask;  // entries removed from the book
 };
 
 struct sync_outcome {
@@ -55,6 +66,9 @@ struct sync_outcome {
     int conflicts = 0;
     int not_sent = 0; // requests the server refused or did not answer; tried again next time
     int requests = 0; // requests sent
+    // Removals held until the user answers: entries removed on the server (still in the book) and
+    // entries removed from the book (still on the server).
+    int held_gone_there = 0, held_gone_here = 0;
     bool by_token = false; // the calendar's changes came through its sync token
 };
 

@@ -62,6 +62,7 @@ void sync_session::start_round()
     new_token_.clear();
     all_fetched_ = true;
     newer_there_ = false;
+    changed_there_ = false;
     next_put_ = next_delete_ = 0;
     if (last_.sync_token.isEmpty())
         list_calendar();
@@ -205,6 +206,7 @@ void sync_session::decide(const calendar_listing& listing)
     // The token stands for the calendar as listed: kept only when everything listed was read.
     plan_.state.sync_token = all_fetched_ ? new_token_ : QString();
     outcome_.conflicts += plan_.conflicts;
+    hold_large_removals();
     if (!plan_.add_here.empty() || !plan_.remove_here.empty()) {
         if (!book_.take(plan_.add_here, plan_.remove_here)) {
             fail(sync_outcome::status::book_not_saved);
@@ -216,6 +218,49 @@ void sync_session::decide(const calendar_listing& listing)
     // The book has the calendar's changes: from here on the state says so.
     write_sync_state(state_path_, plan_.state);
     push();
+}
+
+void sync_session::hold_large_removals()
+{
+    // Removed on the server: many at once may be a wrong calendar, or a server that lost them.
+    if (static_cast<int>(plan_.remove_here.size()) > LARGE_SYNC_REMOVAL) {
+        switch (account_.gone_there) {
+        case removal_answer::remove: break;
+        case removal_answer::ask:
+            outcome_.held_gone_there = static_cast<int>(plan_.remove_here.size());
+            // The state keeps the resources that went, so that the next sync finds them gone again.
+            for (const synced_resource& old : last_.resources)
+                if (std::none_of(plan_.state.resources.begin(), plan_.state.resources.end(),
+                                 [&](const synced_resource& r) { return r.href == old.href; }))
+                    plan_.state.resources.push_back(old);
+            plan_.remove_here.clear();
+            // And the calendar's token stays where it was, so that its report names them again.
+            plan_.state.sync_token = last_.sync_token;
+            break;
+        case removal_answer::put_back:
+            // They stay in the book and go to the server again as new events.
+            plan_.put_there.insert(plan_.put_there.end(), plan_.remove_here.begin(), plan_.remove_here.end());
+            plan_.remove_here.clear();
+            break;
+        }
+    }
+    // Removed here: a bulk delete, an undo, a mistake.
+    std::vector<schedule_item> gone_here;
+    for (const synced_resource& r : plan_.delete_there)
+        gone_here.insert(gone_here.end(), r.entries.begin(), r.entries.end());
+    if (static_cast<int>(gone_here.size()) > LARGE_SYNC_REMOVAL) {
+        switch (account_.gone_here) {
+        case removal_answer::remove: break;
+        case removal_answer::ask:
+            outcome_.held_gone_here = static_cast<int>(gone_here.size());
+            plan_.delete_there.clear(); // the state still has them: the next sync finds them gone again
+            break;
+        case removal_answer::put_back:
+            plan_.add_here.insert(plan_.add_here.end(), gone_here.begin(), gone_here.end());
+            plan_.delete_there.clear();
+            break;
+        }
+    }
 }
 
 void sync_session::push()
@@ -240,6 +285,7 @@ void sync_session::push_next()
             if (reply.failed == dav_reply::failure::none && (succeeded(reply.status) || reply.status == 404)) {
                 std::erase_if(plan_.state.resources, [&](const synced_resource& r) { return r.href == gone.href; });
                 ++outcome_.removed_there;
+                changed_there_ = true;
             } else if (reply.status == 412) {
                 newer_there_ = true; // changed there first: the next round reads it
             } else {
@@ -281,6 +327,7 @@ void sync_session::push_next()
                              if (mine != plan_.state.resources.end())
                                  *mine = synced_resource{path, reply.etag, {item}};
                              ++outcome_.added_there;
+                             changed_there_ = true;
                          } else {
                              if (mine != plan_.state.resources.end())
                                  plan_.state.resources.erase(mine);
@@ -303,8 +350,11 @@ void sync_session::finish()
 {
     if (ended_)
         return;
-    // Our own changes make the token older than the calendar: the next listing shows them again,
-    // with the versions the server answered, and they are read only when those differ.
+    // A token from before our own changes would hide an event we added that someone deleted
+    // before our next sync (a server may report only what differs from the token's calendar):
+    // after changes there, the next sync lists the whole calendar and takes a fresh token.
+    if (changed_there_)
+        plan_.state.sync_token.clear();
     write_sync_state(state_path_, plan_.state);
     if (newer_there_) {
         if (round_ < MAX_ROUNDS) {

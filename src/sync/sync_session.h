@@ -40,6 +40,9 @@ private:
     void list_calendar();
     void fetch(const calendar_listing& listing, QStringList hrefs);
     void decide(const calendar_listing& listing);
+    // Many entries removed on one side at once are removed on the other only as the user answered;
+    // unanswered, they are held and counted in the outcome.
+    void hold_large_removals();
     void push();
     void push_next();
     void finish();
@@ -59,7 +62,8 @@ private:
     QString new_token_; // the calendar's token once this round's listing is whole; empty when unknown
     bool all_fetched_ = true;
     int round_ = 0;
-    bool newer_there_ = false; // a PUT or DELETE met a newer version
+    bool newer_there_ = false;   // a PUT or DELETE met a newer version
+    bool changed_there_ = false; // this round changed the calendar
     std::size_t next_put_ = 0, next_delete_ = 0;
     int answered_ = 0, total_ = 0;
     bool ended_ = false;

@@ -188,6 +188,13 @@ bool caldav_server::peer_delete(const QUrl& calendar, const QString& uid)
     return ok;
 }
 
+bool caldav_server::peer_clear(const QUrl& calendar)
+{
+    bool ok = false;
+    peer({calendar.toString(), user_, password_, QStringLiteral("clear")}, &ok);
+    return ok;
+}
+
 QJsonArray caldav_server::peer_list(const QUrl& calendar)
 {
     bool ok = false;

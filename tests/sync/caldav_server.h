@@ -37,6 +37,7 @@ public:
                   const QString& rule = {});
     bool peer_edit(const QUrl& calendar, const QString& uid, const QString& summary, const QString& start);
     bool peer_delete(const QUrl& calendar, const QString& uid);
+    bool peer_clear(const QUrl& calendar); // every event deleted
     // Every event of the calendar: objects with uid, summary, start ("20261215T090000"), href.
     QJsonArray peer_list(const QUrl& calendar);
 

@@ -39,6 +39,9 @@ def main():
         event.save()
     elif command == "delete":
         calendar.event_by_uid(args[0]).delete()
+    elif command == "clear":
+        for event in calendar.events():
+            event.delete()
     elif command == "list":
         out = []
         for event in calendar.events():

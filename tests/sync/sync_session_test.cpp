@@ -18,6 +18,12 @@
 
 using namespace davudor;
 
+// Lists of texts print as text in failures.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
@@ -123,13 +129,14 @@ TEST_P(SyncWithServer, BothWays)
     EXPECT_EQ(schedule_lines(data), (QStringList{"S 0,2026,12,21,10,0,there", "S 1,2026,12,20,9,0,here"}));
     EXPECT_EQ(server_events(*server, calendar), (QStringList{"20261220T090000 here", "20261221T100000 there"}));
 
-    {
+    // Nothing to do, in one request: after our own changes the whole listing (which takes a fresh
+    // token), then the report of the changes since that token (both servers offer one).
+    for (const bool by_token : {false, true}) {
         folder_book book(data.path());
         const sync_outcome again = run_sync(account, book);
         ASSERT_EQ(again.state, sync_outcome::status::ok);
         EXPECT_EQ(again.added_here + again.removed_here + again.added_there + again.removed_there, 0);
-        // Both servers offer a sync token: one report, nothing fetched.
-        EXPECT_TRUE(again.by_token);
+        EXPECT_EQ(again.by_token, by_token);
         EXPECT_EQ(again.requests, 1);
     }
 
@@ -157,6 +164,91 @@ TEST_P(SyncWithServer, BothWays)
         EXPECT_EQ(fourth.removed_here, 1);
     }
     EXPECT_EQ(schedule_lines(data), QStringList{});
+}
+
+namespace {
+
+// Lines for n entries on the 1st to the nth of December.
+std::string many_entries(int n)
+{
+    std::string lines;
+    for (int day = 1; day <= n; ++day)
+        lines += "S 0,2026,12," + std::to_string(day) + ",9,0,entry " + std::to_string(day) + "\r\n";
+    return lines;
+}
+
+} // namespace
+
+// Over 20 entries gone from the server at once: held, and asked about; put back, they return to
+// the server; removed, they leave the book too.
+TEST_P(SyncWithServer, ManyGoneThereAskedFirst)
+{
+    data.write("schedule.txt", many_entries(25));
+    {
+        folder_book book(data.path());
+        ASSERT_EQ(run_sync(account, book).added_there, 25);
+    }
+    ASSERT_TRUE(server->peer_clear(calendar));
+    for (int again = 0; again < 2; ++again) {
+        folder_book book(data.path());
+        const sync_outcome held = run_sync(account, book);
+        ASSERT_EQ(held.state, sync_outcome::status::ok);
+        EXPECT_EQ(held.held_gone_there, 25);
+        EXPECT_EQ(held.removed_here, 0);
+        EXPECT_EQ(schedule_lines(data).size(), 25);
+    }
+    account.gone_there = removal_answer::put_back;
+    {
+        folder_book book(data.path());
+        const sync_outcome back = run_sync(account, book);
+        EXPECT_EQ(back.added_there, 25);
+        EXPECT_EQ(back.held_gone_there, 0);
+    }
+    EXPECT_EQ(server_events(*server, calendar).size(), 25);
+    ASSERT_TRUE(server->peer_clear(calendar));
+    account.gone_there = removal_answer::remove;
+    {
+        folder_book book(data.path());
+        EXPECT_EQ(run_sync(account, book).removed_here, 25);
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{});
+}
+
+// Over 20 entries gone from the book at once (a bulk delete): held on the server until answered;
+// put back, they return to the book; removed, they leave the server.
+TEST_P(SyncWithServer, ManyGoneHereAskedFirst)
+{
+    data.write("schedule.txt", many_entries(25));
+    const auto bulk_delete = [&] {
+        folder_book book(data.path());
+        book.book.delete_before(encode_date(2027, 1, 1), NOW);
+        ASSERT_TRUE(book.book.save(QString(), NOW).ok());
+    };
+    {
+        folder_book book(data.path());
+        ASSERT_EQ(run_sync(account, book).added_there, 25);
+    }
+    bulk_delete();
+    {
+        folder_book book(data.path());
+        const sync_outcome held = run_sync(account, book);
+        EXPECT_EQ(held.held_gone_here, 25);
+        EXPECT_EQ(held.removed_there, 0);
+    }
+    EXPECT_EQ(server_events(*server, calendar).size(), 25);
+    account.gone_here = removal_answer::put_back;
+    {
+        folder_book book(data.path());
+        EXPECT_EQ(run_sync(account, book).added_here, 25);
+    }
+    EXPECT_EQ(schedule_lines(data).size(), 25);
+    bulk_delete();
+    account.gone_here = removal_answer::remove;
+    {
+        folder_book book(data.path());
+        EXPECT_EQ(run_sync(account, book).removed_there, 25);
+    }
+    EXPECT_EQ(server_events(*server, calendar), QStringList{});
 }
 
 // The server down: the sync fails into its outcome and changes nothing; back up, it catches up.

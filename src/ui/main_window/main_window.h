@@ -138,6 +138,8 @@ private:
     void open_sync_settings();
     // asked: the user pressed 今すぐ同期 or saved the settings.
     void start_sync(bool asked);
+    // After a sync that held many removals: which way to make the two sides equal again.
+    void ask_about_removals(const sync_outcome& outcome);
     void stop_sync();
     // True when the window may close.
     bool may_close();
@@ -191,6 +193,8 @@ private:
     std::shared_ptr<window_book_side> sync_book_; // shared: its type is complete only where the sync is
     bool sync_running_ = false;
     bool sync_again_ = false;
+    removal_answer next_gone_there_ = removal_answer::ask; // for the next sync only
+    removal_answer next_gone_here_ = removal_answer::ask;
     bool first_shown_ = false;
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace davudor {
 
 // The book as the sync sees it: what the calendar brings is taken as a change from elsewhere
@@ -179,6 +181,8 @@ void main_window::start_sync(bool asked)
     account.trusted_certificate
         = sync_settings_.trusted_host == sync_settings_.calendar.host() ? sync_settings_.trusted_certificate : QString();
     account.data_folder = folder_;
+    account.gone_there = std::exchange(next_gone_there_, removal_answer::ask);
+    account.gone_here = std::exchange(next_gone_here_, removal_answer::ask);
     if (!sync_book_)
         sync_book_ = std::make_shared<window_book_side>(*this);
     sync_running_ = true;
@@ -196,11 +200,35 @@ void main_window::start_sync(bool asked)
             sync_status_->setText(sync_status_text(outcome, QDateTime::currentDateTime()));
             if (outcome.state == sync_outcome::status::login)
                 sync_password_known_ = false; // asked again at the next sync
+            if (outcome.held_gone_there > 0 || outcome.held_gone_here > 0) {
+                // Asked once the sync has ended; unanswered (a dialog is open), the next sync
+                // holds them again and asks then.
+                QTimer::singleShot(0, this, [this, outcome] { handle([&] { ask_about_removals(outcome); }); });
+                return;
+            }
             if (sync_again_) {
                 sync_again_ = false;
                 sync_delay_timer_->start();
             }
         });
+}
+
+void main_window::ask_about_removals(const sync_outcome& outcome)
+{
+    if (QApplication::activeModalWidget() || ending_session_)
+        return;
+    const QString calendar = sync_settings_.calendar_name;
+    if (outcome.held_gone_there > 0)
+        next_gone_there_ = confirm(gone_there_question(outcome.held_gone_there, calendar), gone_there_remove_button(),
+                                   "sync_gone_there", gone_there_put_back_button())
+            ? removal_answer::remove
+            : removal_answer::put_back;
+    if (outcome.held_gone_here > 0)
+        next_gone_here_ = confirm(gone_here_question(outcome.held_gone_here, calendar), gone_here_remove_button(),
+                                  "sync_gone_here", gone_here_put_back_button())
+            ? removal_answer::remove
+            : removal_answer::put_back;
+    start_sync(true);
 }
 
 void main_window::stop_sync()

@@ -82,6 +82,42 @@ QString sync_status_text(const sync_outcome& o, const QDateTime& when)
     return with_reason(QString::fromUtf8("%1 の同期に失敗しました: %2").arg(at, what), o.reason);
 }
 
+QString gone_there_question(int count, const QString& calendar)
+{
+    return QString::fromUtf8("サーバーのカレンダー「%1」から、%2 件の予定が一度になくなりました。\n"
+                             "この予定表からも削除しますか。それとも、サーバーに戻しますか。")
+        .arg(calendar)
+        .arg(count);
+}
+
+QString gone_here_question(int count, const QString& calendar)
+{
+    return QString::fromUtf8("この予定表から %1 件の予定が一度に削除されました。\n"
+                             "サーバーのカレンダー「%2」からも削除しますか。それとも、この予定表に戻しますか。")
+        .arg(count)
+        .arg(calendar);
+}
+
+QString gone_there_remove_button()
+{
+    return QString::fromUtf8("予定表からも削除");
+}
+
+QString gone_there_put_back_button()
+{
+    return QString::fromUtf8("サーバーに戻す");
+}
+
+QString gone_here_remove_button()
+{
+    return QString::fromUtf8("サーバーからも削除");
+}
+
+QString gone_here_put_back_button()
+{
+    return QString::fromUtf8("予定表に戻す");
+}
+
 QString sync_idle_text(bool enabled)
 {
     return enabled ? QString::fromUtf8("同期を待っています。") : QString::fromUtf8("同期はしていません。");

@@ -18,6 +18,14 @@ QString certificate_question(const QString& host, const QString& fingerprint);
 QString sync_status_text(const sync_outcome& outcome, const QDateTime& when);
 // Before any sync: syncing on or off.
 QString sync_idle_text(bool enabled);
+// The questions before many entries removed on one side are removed on the other, and the
+// answers' buttons: remove there too, or put back.
+QString gone_there_question(int count, const QString& calendar);
+QString gone_here_question(int count, const QString& calendar);
+QString gone_there_remove_button();
+QString gone_there_put_back_button();
+QString gone_here_remove_button();
+QString gone_here_put_back_button();
 // "AB:CD:…" from a hex fingerprint.
 QString spaced_fingerprint(const QString& hex);
 

@@ -117,6 +117,61 @@ TEST(SyncWindow, SetUpAndSync)
     EXPECT_FALSE(machine.everything().isEmpty());
 }
 
+namespace {
+
+// Sets the sync up through the dialog as the user does, and waits for the first sync.
+void set_up_sync(window_fixture& w, caldav_server& server)
+{
+    w.ui->pages->setCurrentIndex(2);
+    when_modal([&](QWidget* dialog) {
+        type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
+        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
+        type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
+        press(child<QPushButton>(dialog, "search_button"));
+        QTRY_VERIFY_WITH_TIMEOUT(child<QComboBox>(dialog, "calendar_box")->count() > 0, 30000);
+        set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+        press(child<QPushButton>(dialog, "save_button"));
+    });
+    press(child<QPushButton>(w.form.get(), "sync_settings_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(w.form.get(), "sync_status")->text().contains(u("に同期しました")), 30000);
+}
+
+} // namespace
+
+// The other device empties the calendar: before the book loses 25 entries the window asks, and
+// サーバーに戻す puts them back on the server.
+TEST(SyncWindow, ManyGoneThereAskedAndPutBack)
+{
+    machine_folders machine;
+    caldav_server server(server_kind::radicale);
+    ASSERT_TRUE(server.started());
+    const QUrl calendar = server.make_calendar(QStringLiteral("work"));
+    std::string lines;
+    for (int day = 1; day <= 25; ++day)
+        lines += "S 0,2026,12," + std::to_string(day) + ",9,0,entry " + std::to_string(day) + "\r\n";
+    window_fixture w(lines, TODAY);
+    set_up_sync(w, server);
+    ASSERT_EQ(server.peer_list(calendar).size(), 25);
+    ASSERT_TRUE(server.peer_clear(calendar));
+
+    QLabel* status = child<QLabel>(w.form.get(), "sync_status");
+    status->clear();
+    seen_box seen;
+    answer_box(seen, u("サーバーに戻す"));
+    press(child<QPushButton>(w.form.get(), "sync_now_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.text.isEmpty(), 30000);
+    EXPECT_EQ(seen.text, u("サーバーのカレンダー「work」から、25 件の予定が一度になくなりました。\n"
+                           "この予定表からも削除しますか。それとも、サーバーに戻しますか。"));
+    seen.buttons.sort();
+    QStringList answers{u("予定表からも削除"), u("サーバーに戻す")};
+    answers.sort();
+    EXPECT_EQ(seen.buttons, answers);
+    EXPECT_EQ(w.cell_of(1), u("1\n 9:00 entry 1"));
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains(u("送信: 追加 25・削除 0")), 30000);
+    EXPECT_EQ(server.peer_list(calendar).size(), 25);
+    EXPECT_EQ(w.cell_of(1), u("1\n 9:00 entry 1"));
+}
+
 // A wrong password: the status line says so, and nothing changes on either side.
 TEST(SyncWindow, WrongPasswordInTheStatusLine)
 {
