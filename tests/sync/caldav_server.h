@@ -25,6 +25,7 @@ public:
     QString log() const;
     server_kind kind() const { return kind_; }
     QUrl base() const; // http://127.0.0.1:port/, https with tls
+    quint16 port() const { return static_cast<quint16>(port_); }
     // The SHA-256 fingerprint of the server's certificate, hex, as openssl gives it.
     QString certificate_fingerprint() const { return fingerprint_; }
     QString user() const { return user_; }

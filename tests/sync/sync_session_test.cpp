@@ -2,6 +2,7 @@
 // Python's caldav client as the other device. No display.
 #include "caldav_server.h"
 #include "calendar_finder.h"
+#include "loopback_proxy.h"
 #include "schedule_book.h"
 #include "sync_session.h"
 
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <csignal>
+#include <QProcess>
 
 using namespace davudor;
 
@@ -168,12 +172,13 @@ TEST_P(SyncWithServer, BothWays)
 
 namespace {
 
-// Lines for n entries on the 1st to the nth of December.
+// Lines for n different entries in December, a day apart and then an hour later.
 std::string many_entries(int n)
 {
     std::string lines;
-    for (int day = 1; day <= n; ++day)
-        lines += "S 0,2026,12," + std::to_string(day) + ",9,0,entry " + std::to_string(day) + "\r\n";
+    for (int i = 0; i < n; ++i)
+        lines += "S 0,2026,12," + std::to_string(1 + i % 28) + "," + std::to_string(8 + i / 28) + ",0,entry "
+            + std::to_string(i + 1) + "\r\n";
     return lines;
 }
 
@@ -249,6 +254,93 @@ TEST_P(SyncWithServer, ManyGoneHereAskedFirst)
         EXPECT_EQ(run_sync(account, book).removed_there, 25);
     }
     EXPECT_EQ(server_events(*server, calendar), QStringList{});
+}
+
+// A first upload of 50 entries killed (SIGKILL) once the server has answered its first request,
+// its second, and so on to the last; each time a sync started again leaves both sides with the
+// 50 entries, none twice and none lost.
+TEST_P(SyncWithServer, KilledAfterEveryRequestOfAnUpload)
+{
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed after answer " << n);
+        temp_folder folder, state;
+        qputenv("XDG_STATE_HOME", state.path().toUtf8());
+        folder.write("schedule.txt", many_entries(50));
+        const QUrl calendar = server->make_calendar(QStringLiteral("killed%1").arg(n));
+        ASSERT_TRUE(calendar.isValid());
+        loopback_proxy proxy(server->port());
+        QProcess sync;
+        proxy.on_answered([&](int answered) {
+            if (answered == n && sync.processId() > 0)
+                ::kill(static_cast<pid_t>(sync.processId()), SIGKILL);
+        });
+        sync.start(QStringLiteral(SYNC_ONCE), {folder.path(), proxy.base().resolved(QUrl(calendar.path())).toString(),
+                                               server->user(), server->password()});
+        ASSERT_TRUE(sync.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (sync.state() != QProcess::NotRunning && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const bool killed = sync.exitStatus() == QProcess::CrashExit;
+        if (!killed) {
+            EXPECT_EQ(sync.exitCode(), 0);
+        }
+
+        // Started again at the same address, so with the state the killed sync left.
+        proxy.on_answered({});
+        sync_account again{proxy.base().resolved(QUrl(calendar.path())), server->user(), server->password(), {},
+                           folder.path()};
+        folder_book book(folder.path());
+        const sync_outcome outcome = run_sync(again, book);
+        ASSERT_EQ(outcome.state, sync_outcome::status::ok) << outcome.reason.toStdString();
+        EXPECT_EQ(outcome.not_sent, 0) << outcome.reason.toStdString();
+        const QStringList there = server_events(*server, calendar);
+        EXPECT_EQ(there.size(), 50);
+        EXPECT_EQ(QSet<QString>(there.begin(), there.end()).size(), 50);
+        EXPECT_EQ(schedule_lines(folder).size(), 50);
+        if (!killed || HasFailure())
+            break;
+    }
+    // The upload took more than one request, and every one of them was a point of death.
+    EXPECT_GT(n, 50);
+}
+
+// The other device edits an event between our reading it and our deleting it: the DELETE meets
+// a newer version (412), the sync goes round again, and the other device's edit stands here too.
+TEST_P(SyncWithServer, EditedThereWhileDeletedHere)
+{
+    data.write("schedule.txt", "S 0,2026,12,20,9,0,plan\r\n");
+    loopback_proxy proxy(server->port());
+    sync_account through = account;
+    through.calendar = proxy.base().resolved(QUrl(calendar.path()));
+    {
+        folder_book book(data.path());
+        ASSERT_EQ(run_sync(through, book).added_there, 1);
+    }
+    const QJsonArray events = server->peer_list(calendar);
+    ASSERT_EQ(events.size(), 1);
+    const QString uid = events[0].toObject().value(QStringLiteral("uid")).toString();
+    bool edited = false;
+    proxy.on_request([&](const QByteArray& method, const QByteArray&) {
+        if (method == "DELETE" && !edited) {
+            edited = true;
+            EXPECT_TRUE(server->peer_edit(calendar, uid, QStringLiteral("plan moved"), QStringLiteral("20261221T100000")));
+        }
+    });
+    {
+        folder_book book(data.path());
+        const day_view day = book.book.view_of_day(encode_date(2026, 12, 20));
+        ASSERT_TRUE(book.book.delete_from_day(day, 0, NOW));
+        ASSERT_TRUE(book.book.save(QString(), NOW).ok());
+        const sync_outcome raced = run_sync(through, book);
+        ASSERT_EQ(raced.state, sync_outcome::status::ok) << raced.reason.toStdString();
+        EXPECT_TRUE(edited);
+        EXPECT_EQ(raced.removed_there, 0);
+        EXPECT_EQ(raced.conflicts, 1);
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,21,10,0,plan moved"});
+    EXPECT_EQ(server_events(*server, calendar), QStringList{"20261221T100000 plan moved"});
 }
 
 // The server down: the sync fails into its outcome and changes nothing; back up, it catches up.
