@@ -970,6 +970,44 @@ private:
 
 } // namespace
 
+std::optional<std::string> add_exdates(std::string_view bytes, const std::vector<TDateTime>& occurrences)
+{
+    const std::string text(bytes);
+    const component_ptr root(icalparser_parse_string(text.c_str()));
+    if (!root)
+        return std::nullopt;
+    icalcomponent* calendar = icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT
+        ? root.get()
+        : icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
+    if (!calendar)
+        return std::nullopt;
+    // The series: the event with a rule or extra dates that changes no single occurrence.
+    icalcomponent* series = nullptr;
+    for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e && !series;
+         e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
+        if (!icalcomponent_get_first_property(e, ICAL_RECURRENCEID_PROPERTY)
+            && (icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY)
+                || icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY)))
+            series = e;
+    icalproperty* start_property = series ? icalcomponent_get_first_property(series, ICAL_DTSTART_PROPERTY) : nullptr;
+    if (!start_property)
+        return std::nullopt;
+    const icaltimetype start = icalproperty_get_dtstart(start_property);
+    const bool zoned = icaltime_is_utc(start) || icalproperty_get_first_parameter(start_property, ICAL_TZID_PARAMETER);
+    for (const TDateTime local : occurrences) {
+        icaltimetype ex = floating_time(local);
+        if (start.is_date) {
+            ex.is_date = 1;
+            ex.hour = ex.minute = ex.second = 0;
+        } else if (zoned) {
+            // The occurrence's moment, in UTC: the entry holds it in the system's local time.
+            ex = icaltime_from_timet_with_zone(moment_of_local(wall_of(local)), 0, icaltimezone_get_utc_timezone());
+        }
+        icalcomponent_add_property(series, icalproperty_new_exdate(ex));
+    }
+    return text_of(calendar);
+}
+
 ical_read_result read_ical(std::string_view bytes, const schedule_store& book, text_charset charset, TDateTime now)
 {
     ical_read_result result;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ std::string entries_to_ical(const schedule_store& store, text_charset charset);
 // identical entries apart. The UID is entry_uid's.
 std::string entry_to_ical(const schedule_item& item, int copy, text_charset charset);
 std::string entry_uid(const schedule_item& item, int copy);
+// The calendar of a recurring event with one EXDATE for each of occurrences (each at its start
+// in local time, as read_ical gives them), written in the form of the event's start: floating,
+// a date, or the moment in UTC. Nothing when the text holds no recurring event.
+std::optional<std::string> add_exdates(std::string_view ical, const std::vector<TDateTime>& occurrences);
 // Writes them to path as the data files are written: whole or not at all.
 write_outcome export_ical(const QString& path, const schedule_store& store, text_charset charset);
 

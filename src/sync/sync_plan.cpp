@@ -123,12 +123,12 @@ sync_plan plan_sync(const std::vector<schedule_item>& book, const sync_state& la
         const entries gone = common(mine, to_remove);
         if (gone.empty())
             continue;
-        // Only a resource whose entries all went is deleted. A removal from one that stays (an
-        // occurrence of a recurring event) is not sent: it would come back with the next expansion.
-        if (gone.size() == mine.size()) {
+        // A resource whose entries all went is deleted; occurrences of one that stays are excluded.
+        if (gone.size() == mine.size())
             plan.delete_there.push_back(old);
-            to_remove = minus(to_remove, mine);
-        }
+        else
+            plan.exclude_there.push_back({old, gone});
+        to_remove = minus(to_remove, gone);
     }
     return plan;
 }

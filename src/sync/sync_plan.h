@@ -29,6 +29,13 @@ struct sync_plan {
     // Toward the server: entries that become events of their own, and resources to delete.
     std::vector<schedule_item> put_there;
     std::vector<synced_resource> delete_there;
+    // Occurrences of recurring events removed here while the event stays: each excluded from its
+    // event on the server (EXDATE), so that the next expansion does not bring them back.
+    struct occurrences_gone {
+        synced_resource resource;
+        std::vector<schedule_item> entries;
+    };
+    std::vector<occurrences_gone> exclude_there;
     // Events changed on the server whose entries were removed here meanwhile: the server's edit
     // is kept and the book follows it.
     int conflicts = 0;

@@ -63,7 +63,7 @@ void sync_session::start_round()
     all_fetched_ = true;
     newer_there_ = false;
     changed_there_ = false;
-    next_put_ = next_delete_ = 0;
+    next_put_ = next_delete_ = next_exclude_ = 0;
     if (last_.sync_token.isEmpty())
         list_calendar();
     else
@@ -248,16 +248,20 @@ void sync_session::hold_large_removals()
     std::vector<schedule_item> gone_here;
     for (const synced_resource& r : plan_.delete_there)
         gone_here.insert(gone_here.end(), r.entries.begin(), r.entries.end());
+    for (const sync_plan::occurrences_gone& g : plan_.exclude_there)
+        gone_here.insert(gone_here.end(), g.entries.begin(), g.entries.end());
     if (static_cast<int>(gone_here.size()) > LARGE_SYNC_REMOVAL) {
         switch (account_.gone_here) {
         case removal_answer::remove: break;
         case removal_answer::ask:
             outcome_.held_gone_here = static_cast<int>(gone_here.size());
             plan_.delete_there.clear(); // the state still has them: the next sync finds them gone again
+            plan_.exclude_there.clear();
             break;
         case removal_answer::put_back:
             plan_.add_here.insert(plan_.add_here.end(), gone_here.begin(), gone_here.end());
             plan_.delete_there.clear();
+            plan_.exclude_there.clear();
             break;
         }
     }
@@ -265,7 +269,7 @@ void sync_session::hold_large_removals()
 
 void sync_session::push()
 {
-    total_ = answered_ + static_cast<int>(plan_.put_there.size() + plan_.delete_there.size());
+    total_ = answered_ + static_cast<int>(plan_.put_there.size() + plan_.delete_there.size() + 2 * plan_.exclude_there.size());
     push_next();
 }
 
@@ -296,6 +300,8 @@ void sync_session::push_next()
             push_next();
         });
     }
+    while (client_.in_flight() < PUSH_IN_FLIGHT && next_exclude_ < plan_.exclude_there.size())
+        exclude(plan_.exclude_there[next_exclude_++]);
     while (client_.in_flight() < PUSH_IN_FLIGHT && next_put_ < plan_.put_there.size()) {
         const schedule_item item = plan_.put_there[next_put_++];
         // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
@@ -342,8 +348,79 @@ void sync_session::push_next()
                          push_next();
                      });
     }
-    if (client_.in_flight() == 0 && next_put_ >= plan_.put_there.size() && next_delete_ >= plan_.delete_there.size())
+    if (client_.in_flight() == 0 && next_put_ >= plan_.put_there.size() && next_delete_ >= plan_.delete_there.size()
+        && next_exclude_ >= plan_.exclude_there.size())
         finish();
+}
+
+void sync_session::exclude(const sync_plan::occurrences_gone& gone)
+{
+    // The event as it is now, then the same with one EXDATE for each occurrence, in one PUT.
+    const QString href = gone.resource.href;
+    client_.send("GET", resource_url(href), {}, {}, [this, gone, href](const dav_reply& got) {
+        ++answered_;
+        emit progress(answered_, total_);
+        const auto failed = [this](const dav_reply& reply) {
+            ++outcome_.not_sent;
+            if (outcome_.reason.isEmpty())
+                outcome_.reason = reply.reason;
+            push_next();
+        };
+        if (got.failed == dav_reply::failure::none && got.status == 404) {
+            newer_there_ = true; // gone meanwhile: the next round sees it
+            push_next();
+            return;
+        }
+        if (got.failed != dav_reply::failure::none || !succeeded(got.status)) {
+            failed(got);
+            return;
+        }
+        if (got.body.size() > MAX_EVENT_BYTES) {
+            failed(got);
+            return;
+        }
+        std::vector<TDateTime> starts;
+        for (const schedule_item& item : gone.entries)
+            starts.push_back(item.date_time);
+        const std::optional<std::string> changed
+            = add_exdates(std::string_view(got.body.constData(), static_cast<std::size_t>(got.body.size())), starts);
+        if (!changed) {
+            failed(got);
+            return;
+        }
+        const QString etag = got.etag.isEmpty() ? gone.resource.etag : got.etag;
+        caldav_client::headers h{{"Content-Type", "text/calendar; charset=utf-8"}};
+        if (!etag.isEmpty())
+            h.push_back({"If-Match", etag.toLatin1()});
+        client_.send("PUT", resource_url(href), QByteArray::fromStdString(*changed), h,
+                     [this, gone, href](const dav_reply& reply) {
+                         ++answered_;
+                         emit progress(answered_, total_);
+                         if (reply.failed == dav_reply::failure::none && succeeded(reply.status)) {
+                             for (synced_resource& r : plan_.state.resources)
+                                 if (r.href == href) {
+                                     std::vector<schedule_item> left = r.entries;
+                                     for (const schedule_item& item : gone.entries) {
+                                         const auto it = std::find_if(left.begin(), left.end(), [&](const schedule_item& x) {
+                                             return key_of(x) == key_of(item);
+                                         });
+                                         if (it != left.end())
+                                             left.erase(it);
+                                     }
+                                     r = synced_resource{href, reply.etag, std::move(left)};
+                                 }
+                             outcome_.removed_there += static_cast<int>(gone.entries.size());
+                             changed_there_ = true;
+                         } else if (reply.status == 412) {
+                             newer_there_ = true;
+                         } else {
+                             ++outcome_.not_sent;
+                             if (outcome_.reason.isEmpty())
+                                 outcome_.reason = reply.reason;
+                         }
+                         push_next();
+                     });
+    });
 }
 
 void sync_session::finish()

@@ -45,6 +45,7 @@ private:
     void hold_large_removals();
     void push();
     void push_next();
+    void exclude(const sync_plan::occurrences_gone& gone);
     void finish();
     void fail(sync_outcome::status why, const dav_reply& reply = {});
     QUrl resource_url(const QString& href) const;
@@ -64,7 +65,7 @@ private:
     int round_ = 0;
     bool newer_there_ = false;   // a PUT or DELETE met a newer version
     bool changed_there_ = false; // this round changed the calendar
-    std::size_t next_put_ = 0, next_delete_ = 0;
+    std::size_t next_put_ = 0, next_delete_ = 0, next_exclude_ = 0;
     int answered_ = 0, total_ = 0;
     bool ended_ = false;
 };

@@ -170,6 +170,7 @@ struct plan_case {
     std::vector<QString> delete_there;
     int conflicts;
     std::vector<QString> fetched; // what must be fetched
+    std::vector<QString> excluded = {}; // "href text" of each occurrence excluded there
 };
 
 synced_resource res(const char* href, const char* etag, std::vector<schedule_item> entries)
@@ -193,7 +194,7 @@ TEST(SyncPlan, Cases)
         {"edited there", {a}, {res("/X", "1", {a})}, {res("/X", "2", {a_moved})}, {"a"}, {"a"}, {}, {}, 0, {"/X"}},
         {"deleted here, edited there: the edit stands", {}, {res("/X", "1", {a})}, {res("/X", "2", {a_moved})}, {"a"}, {}, {}, {}, 1, {"/X"}},
         {"deleted on both sides", {}, {res("/X", "1", {a})}, {}, {}, {}, {}, {}, 0, {}},
-        {"an occurrence deleted here stays there", {o1, o3}, {res("/R", "1", {o1, o2, o3})}, {res("/R", "1", {o1, o2, o3})}, {}, {}, {}, {}, 0, {}},
+        {"an occurrence deleted here is excluded there", {o1, o3}, {res("/R", "1", {o1, o2, o3})}, {res("/R", "1", {o1, o2, o3})}, {}, {}, {}, {}, 0, {}, {"/R run"}},
         {"two equal entries, one synced", {a, a}, {res("/X", "1", {a})}, {res("/X", "1", {a})}, {}, {}, {"a"}, {}, 0, {}},
         {"put before a sync was killed", {c}, {}, {res("/c.ics", "1", {c})}, {}, {}, {}, {}, 0, {"/c.ics"}},
         {"deleted before a sync was killed", {}, {res("/X", "1", {a})}, {}, {}, {}, {}, {}, 0, {}},
@@ -218,6 +219,11 @@ TEST(SyncPlan, Cases)
         EXPECT_EQ(texts(plan.put_there), c.put_there);
         EXPECT_EQ(hrefs(plan.delete_there), c.delete_there);
         EXPECT_EQ(plan.conflicts, c.conflicts);
+        std::vector<QString> excluded;
+        for (const sync_plan::occurrences_gone& g : plan.exclude_there)
+            for (const schedule_item& item : g.entries)
+                excluded.push_back(g.resource.href + QLatin1Char(' ') + QString::fromStdString(item.text));
+        EXPECT_EQ(excluded, c.excluded);
         // The state names every resource the server has now, as it is now.
         std::vector<synced_resource> expected = c.server;
         std::vector<synced_resource> got = plan.state.resources;

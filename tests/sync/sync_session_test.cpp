@@ -343,6 +343,66 @@ TEST_P(SyncWithServer, EditedThereWhileDeletedHere)
     EXPECT_EQ(server_events(*server, calendar), QStringList{"20261221T100000 plan moved"});
 }
 
+// Recurring events from the other device come as their occurrences; deleting one here, then
+// several with a bulk delete, excludes them from the event on the server (EXDATE, one PUT per
+// event), so that another computer reading the calendar afresh does not get them back.
+TEST_P(SyncWithServer, OccurrencesDeletedHereAreExcludedThere)
+{
+    ASSERT_TRUE(server->peer_add(calendar, QStringLiteral("weekly"), QStringLiteral("run"), QStringLiteral("20261201T070000"),
+                                 QStringLiteral("FREQ=WEEKLY;COUNT=6")));
+    ASSERT_TRUE(server->peer_add(calendar, QStringLiteral("daily-utc"), QStringLiteral("stretch"),
+                                 QStringLiteral("20261201T060000Z"), QStringLiteral("FREQ=DAILY;COUNT=10")));
+    const auto count_of = [](const temp_folder& folder, const QString& text) {
+        int n = 0;
+        for (const QString& line : schedule_lines(folder))
+            n += line.endsWith(QLatin1Char(',') + text);
+        return n;
+    };
+    {
+        folder_book book(data.path());
+        const sync_outcome first = run_sync(account, book);
+        ASSERT_EQ(first.state, sync_outcome::status::ok);
+        EXPECT_EQ(first.added_here, 16);
+    }
+    {
+        // One occurrence, as the day editor deletes it.
+        folder_book book(data.path());
+        const day_view day = book.book.view_of_day(encode_date(2026, 12, 8));
+        const int line = static_cast<int>(day.lines.indexOf(QStringLiteral("7:00 run")));
+        ASSERT_GE(line, 0);
+        ASSERT_TRUE(book.book.delete_from_day(day, line, NOW));
+        ASSERT_TRUE(book.book.save(QString(), NOW).ok());
+        const sync_outcome one = run_sync(account, book);
+        EXPECT_EQ(one.removed_there, 1);
+        EXPECT_EQ(one.not_sent, 0);
+    }
+    {
+        // Everything before the 4th: the 1st of "run", the 1st to the 3rd of "stretch".
+        folder_book book(data.path());
+        book.book.delete_before(encode_date(2026, 12, 4), NOW);
+        ASSERT_TRUE(book.book.save(QString(), NOW).ok());
+        const sync_outcome bulk = run_sync(account, book);
+        EXPECT_EQ(bulk.removed_there, 4);
+        EXPECT_EQ(bulk.requests, 5); // the listing, and a GET and a PUT for each event
+    }
+    EXPECT_EQ(count_of(data, QStringLiteral("run")), 4);
+    EXPECT_EQ(count_of(data, QStringLiteral("stretch")), 7);
+    EXPECT_EQ(server->peer_list(calendar).size(), 2); // still two events
+
+    // Another computer, reading the calendar afresh.
+    temp_folder other, other_state;
+    qputenv("XDG_STATE_HOME", other_state.path().toUtf8());
+    sync_account fresh = account;
+    fresh.data_folder = other.path();
+    {
+        folder_book book(other.path());
+        ASSERT_EQ(run_sync(fresh, book).state, sync_outcome::status::ok);
+    }
+    EXPECT_EQ(count_of(other, QStringLiteral("run")), 4);
+    EXPECT_EQ(count_of(other, QStringLiteral("stretch")), 7);
+    EXPECT_EQ(schedule_lines(other), schedule_lines(data));
+}
+
 // The server down: the sync fails into its outcome and changes nothing; back up, it catches up.
 TEST_P(SyncWithServer, ServerDownThenBack)
 {
