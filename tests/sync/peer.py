@@ -39,6 +39,12 @@ def main():
         event.save()
     elif command == "delete":
         calendar.event_by_uid(args[0]).delete()
+    elif command == "upload":
+        # count events, one request each, as a client that knows no other way does.
+        count = int(args[0])
+        for i in range(count):
+            start = datetime.datetime(2027, 1, 1, 8, 0) + datetime.timedelta(minutes=30 * i)
+            calendar.save_event(event_text("peer-%d" % i, "peer %d" % i, start.strftime("%Y%m%dT%H%M%S"), ""))
     elif command == "clear":
         for event in calendar.events():
             event.delete()

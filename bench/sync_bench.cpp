@@ -1,0 +1,130 @@
+// The sync against a Radicale server on this machine: the first upload of many entries against
+// Python's caldav client uploading as many events one request at a time, in the same run; then a
+// sync with nothing changed and one after a single change, with a calendar that offers a sync
+// token: the requests sent and this process's CPU time. Usage: sync_bench [entries] (30000).
+#include "caldav_server.h"
+#include "line_formats.h"
+#include "schedule_book.h"
+#include "sync_session.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <optional>
+
+using namespace davudor;
+
+namespace {
+
+const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
+
+double cpu_seconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
+        + static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+struct folder_book : book_side {
+    explicit folder_book(const QString& folder)
+        : book(folder)
+    {
+        book.open(NOW);
+    }
+    std::vector<schedule_item> entries() const override
+    {
+        std::vector<schedule_item> all;
+        for (int i = 0; i < book.entries().schedule_count(); ++i)
+            all.push_back(book.entries()[i]);
+        return all;
+    }
+    text_charset charset() const override { return book.charset(); }
+    bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) override
+    {
+        book.take_from_elsewhere(add, remove, NOW);
+        return book.save(QString(), NOW).ok();
+    }
+    schedule_book book;
+};
+
+struct measured {
+    sync_outcome outcome;
+    double seconds, cpu;
+};
+
+measured timed_sync(const sync_account& account, book_side& book)
+{
+    sync_session session(account, book, NOW);
+    std::optional<sync_outcome> outcome;
+    QElapsedTimer clock;
+    const double cpu = cpu_seconds();
+    clock.start();
+    session.start([&](const sync_outcome& o) { outcome = o; });
+    while (!outcome)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return {*outcome, clock.elapsed() / 1000.0, cpu_seconds() - cpu};
+}
+
+void print(const char* what, const measured& m)
+{
+    std::printf("%-44s %8.2f s wall %7.2f s CPU %6d requests (state %d, up %d, down %d)\n", what, m.seconds, m.cpu,
+                m.outcome.requests, static_cast<int>(m.outcome.state), m.outcome.added_there, m.outcome.added_here);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 30000;
+    temp_folder state, data;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    caldav_server server(server_kind::radicale);
+    if (!server.started()) {
+        std::fprintf(stderr, "Radicale did not start\n%s\n", server.log().toLocal8Bit().constData());
+        return 1;
+    }
+    std::string lines;
+    for (int i = 0; i < count; ++i) {
+        const TDateTime at = encode_date(2027, 1, 1) + i / 48
+            + encode_time(static_cast<unsigned>(i % 48 / 2), static_cast<unsigned>(i % 2 * 30), 0, 0);
+        lines += write_schedule_line(schedule_item{at, 0, "entry " + std::to_string(i)});
+    }
+    data.write("schedule.txt", lines);
+
+    // Ours: the first sync of the whole book to an empty calendar.
+    const QUrl ours = server.make_calendar(QStringLiteral("ours"));
+    sync_account account{ours, server.user(), server.password(), {}, data.path()};
+    folder_book book(data.path());
+    const measured upload = timed_sync(account, book);
+    print("first upload (this program)", upload);
+
+    // The peer: the same number of events, one request each.
+    const QUrl theirs = server.make_calendar(QStringLiteral("theirs"));
+    QElapsedTimer clock;
+    clock.start();
+    QProcess peer;
+    peer.start(QStringLiteral(DEBIAN_PYTHON), {QStringLiteral(PEER_SCRIPT), theirs.toString(), server.user(), server.password(),
+                                              QStringLiteral("upload"), QString::number(count)});
+    peer.waitForFinished(-1);
+    const double peer_seconds = clock.elapsed() / 1000.0;
+    std::printf("%-44s %8.2f s wall (exit %d)\n", "first upload (Python caldav, one by one)", peer_seconds, peer.exitCode());
+    std::printf("ratio ours / peer: %.2f\n", upload.seconds / peer_seconds);
+
+    // A full listing after our own upload takes a fresh token; then nothing changed, by token.
+    print("sync after the upload (whole listing)", timed_sync(account, book));
+    const measured unchanged = timed_sync(account, book);
+    print("sync, nothing changed (by token)", unchanged);
+    book.book.add_entry("one more", 0, encode_date(2027, 1, 2) + encode_time(7, 0, 0, 0), NOW);
+    book.book.save(QString(), NOW);
+    const measured one = timed_sync(account, book);
+    print("sync after one change here", one);
+    std::printf("one change / nothing changed: %.2f× CPU, %d against %d requests\n", one.cpu / std::max(unchanged.cpu, 1e-6),
+                one.outcome.requests, unchanged.outcome.requests);
+    return 0;
+}
