@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 
 #include <sys/resource.h>
@@ -64,9 +65,13 @@ measured timed_sync(const sync_account& account, book_side& book)
     QElapsedTimer clock;
     const double cpu = cpu_seconds();
     clock.start();
-    session.start([&](const sync_outcome& o) { outcome = o; });
-    while (!outcome)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop waiting;
+    session.start([&](const sync_outcome& o) {
+        outcome = o;
+        waiting.quit();
+    });
+    if (!outcome)
+        waiting.exec();
     return {*outcome, clock.elapsed() / 1000.0, cpu_seconds() - cpu};
 }
 

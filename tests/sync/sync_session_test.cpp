@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QJsonObject>
 
@@ -59,11 +61,15 @@ sync_outcome run_sync(const sync_account& account, book_side& book)
 {
     sync_session session(account, book, NOW);
     std::optional<sync_outcome> outcome;
-    session.start([&](const sync_outcome& o) { outcome = o; });
-    QElapsedTimer clock;
-    clock.start();
-    while (!outcome && clock.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Waits in an event loop, not by polling, so that the server started by the test has the CPU.
+    QEventLoop waiting;
+    QTimer::singleShot(120000, &waiting, &QEventLoop::quit);
+    session.start([&](const sync_outcome& o) {
+        outcome = o;
+        waiting.quit();
+    });
+    if (!outcome)
+        waiting.exec();
     if (!outcome) {
         ADD_FAILURE() << "the sync did not end";
         return {};
@@ -278,10 +284,11 @@ TEST_P(SyncWithServer, KilledAfterEveryRequestOfAnUpload)
         sync.start(QStringLiteral(SYNC_ONCE), {folder.path(), proxy.base().resolved(QUrl(calendar.path())).toString(),
                                                server->user(), server->password()});
         ASSERT_TRUE(sync.waitForStarted());
-        QElapsedTimer clock;
-        clock.start();
-        while (sync.state() != QProcess::NotRunning && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QEventLoop waiting;
+        QTimer::singleShot(60000, &waiting, &QEventLoop::quit);
+        QObject::connect(&sync, &QProcess::finished, &waiting, &QEventLoop::quit);
+        if (sync.state() != QProcess::NotRunning)
+            waiting.exec();
         const bool killed = sync.exitStatus() == QProcess::CrashExit;
         if (!killed) {
             EXPECT_EQ(sync.exitCode(), 0);
@@ -431,11 +438,14 @@ calendar_search run_find(const QUrl& address, const QString& user, const QString
 {
     calendar_finder finder(user, password, trusted);
     std::optional<calendar_search> found;
-    finder.find(address, [&](const calendar_search& s) { found = s; });
-    QElapsedTimer clock;
-    clock.start();
-    while (!found && clock.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop waiting;
+    QTimer::singleShot(60000, &waiting, &QEventLoop::quit);
+    finder.find(address, [&](const calendar_search& s) {
+        found = s;
+        waiting.quit();
+    });
+    if (!found)
+        waiting.exec();
     if (!found) {
         ADD_FAILURE() << "the search did not end";
         return {};
