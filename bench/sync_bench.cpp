@@ -3,6 +3,7 @@
 // sync with nothing changed and one after a single change, with a calendar that offers a sync
 // token: the requests sent and this process's CPU time. Usage: sync_bench [entries] (30000).
 #include "caldav_server.h"
+#include "folder_book.h"
 #include "line_formats.h"
 #include "schedule_book.h"
 #include "sync_session.h"
@@ -30,28 +31,6 @@ double cpu_seconds()
     return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
         + static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
-
-struct folder_book : book_side {
-    explicit folder_book(const QString& folder)
-        : book(folder)
-    {
-        book.open(NOW);
-    }
-    std::vector<schedule_item> entries() const override
-    {
-        std::vector<schedule_item> all;
-        for (int i = 0; i < book.entries().schedule_count(); ++i)
-            all.push_back(book.entries()[i]);
-        return all;
-    }
-    text_charset charset() const override { return book.charset(); }
-    bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) override
-    {
-        book.take_from_elsewhere(add, remove, NOW);
-        return book.save(QString(), NOW).ok();
-    }
-    schedule_book book;
-};
 
 struct measured {
     sync_outcome outcome;
@@ -105,7 +84,7 @@ int main(int argc, char** argv)
     // Ours: the first sync of the whole book to an empty calendar.
     const QUrl ours = server.make_calendar(QStringLiteral("ours"));
     sync_account account{ours, server.user(), server.password(), {}, data.path()};
-    folder_book book(data.path());
+    folder_book book(data.path(), NOW);
     const measured upload = timed_sync(account, book);
     print("first upload (this program)", upload);
 

@@ -15,7 +15,7 @@ packages=(
   libical-dev python3-icalendar tzdata
   locales libc-l10n
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6 python3-pyatspi at-spi2-core
-  radicale xandikos python3-caldav
+  radicale xandikos python3-caldav qtkeychain-qt6-dev gnome-keyring
   "$@"
 )
 

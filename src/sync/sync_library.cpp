@@ -4,6 +4,8 @@
 #include "sync_service.h"
 #include "sync_session.h"
 
+#include <qt6keychain/keychain.h>
+
 namespace davudor {
 
 namespace {
@@ -34,8 +36,31 @@ public:
         });
     }
 
+    void read_password(const QString& account, std::function<void(std::optional<QString>)> done) override
+    {
+        auto* job = new QKeychain::ReadPasswordJob(QStringLiteral("Davudor"), this);
+        job->setInsecureFallback(false); // never a file of its own
+        job->setKey(account);
+        connect(job, &QKeychain::Job::finished, this, [job, done = std::move(done)] {
+            done(job->error() == QKeychain::NoError ? std::optional<QString>(job->textData()) : std::nullopt);
+        });
+        job->start();
+    }
+
+    void store_password(const QString& account, const QString& password, std::function<void(bool)> done) override
+    {
+        auto* job = new QKeychain::WritePasswordJob(QStringLiteral("Davudor"), this);
+        job->setInsecureFallback(false);
+        job->setKey(account);
+        job->setTextData(password);
+        connect(job, &QKeychain::Job::finished, this, [job, done = std::move(done)] { done(job->error() == QKeychain::NoError); });
+        job->start();
+    }
+
     void stop() override
     {
+        for (QKeychain::Job* job : findChildren<QKeychain::Job*>(Qt::FindDirectChildrenOnly))
+            job->disconnect(this);
         // Their clients drop every request still out, and no callback runs.
         qDeleteAll(findChildren<calendar_finder*>(Qt::FindDirectChildrenOnly));
         qDeleteAll(findChildren<sync_session*>(Qt::FindDirectChildrenOnly));

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace davudor {
@@ -99,9 +100,20 @@ public:
     virtual void sync(const sync_account& account, book_side& book, TDateTime now,
                       std::function<void(int answered, int total)> progress,
                       std::function<void(const sync_outcome&)> done) = 0;
+    // The password of an account in the desktop's secret store (Secret Service), never in a
+    // file: done gets it, or nothing when there is none or no store. Storing answers whether the
+    // store took it; without a store the program keeps the password in memory for the run.
+    virtual void read_password(const QString& account, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void store_password(const QString& account, const QString& password, std::function<void(bool)> done) = 0;
     // Drops whatever is still out; no callback runs after this.
     virtual void stop() = 0;
 };
+
+// The name an account's password is kept under in the secret store.
+inline QString password_key(const QString& user, const QUrl& calendar)
+{
+    return user + QLatin1Char('@') + calendar.toString(QUrl::RemoveUserInfo);
+}
 
 inline constexpr const char* SYNC_LIBRARY_ENTRY = "davudor_make_sync_service";
 using make_sync_service_fn = sync_service* (*)(QObject* parent);

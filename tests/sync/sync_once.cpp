@@ -1,6 +1,6 @@
 // One sync of a data folder with a calendar, in a process of its own, for the tests that kill a
 // sync part way: sync_once FOLDER CALENDAR USER PASSWORD. Exits 0 when the sync went through.
-#include "schedule_book.h"
+#include "folder_book.h"
 #include "sync_session.h"
 
 #include <QCoreApplication>
@@ -9,34 +9,6 @@
 #include <cstdio>
 
 using namespace davudor;
-
-namespace {
-
-struct folder_book : book_side {
-    folder_book(const QString& folder, TDateTime now)
-        : book(folder)
-        , now_(now)
-    {
-        book.open(now);
-    }
-    std::vector<schedule_item> entries() const override
-    {
-        std::vector<schedule_item> all;
-        for (int i = 0; i < book.entries().schedule_count(); ++i)
-            all.push_back(book.entries()[i]);
-        return all;
-    }
-    text_charset charset() const override { return book.charset(); }
-    bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) override
-    {
-        book.take_from_elsewhere(add, remove, now_);
-        return book.save(QString(), now_).ok();
-    }
-    schedule_book book;
-    TDateTime now_;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

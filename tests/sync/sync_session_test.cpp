@@ -1,6 +1,7 @@
 // One sync of a book in a temporary folder with a real CalDAV server started by the test, and
 // Python's caldav client as the other device. No display.
 #include "caldav_server.h"
+#include "folder_book.h"
 #include "calendar_finder.h"
 #include "loopback_proxy.h"
 #include "schedule_book.h"
@@ -33,29 +34,6 @@ void PrintTo(const QString& text, std::ostream* out)
 namespace {
 
 const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
-
-// The book of a data folder, as the sync sees it: changes from the calendar are saved at once.
-struct folder_book : book_side {
-    explicit folder_book(const QString& folder)
-        : book(folder)
-    {
-        book.open(NOW);
-    }
-    std::vector<schedule_item> entries() const override
-    {
-        std::vector<schedule_item> all;
-        for (int i = 0; i < book.entries().schedule_count(); ++i)
-            all.push_back(book.entries()[i]);
-        return all;
-    }
-    text_charset charset() const override { return book.charset(); }
-    bool take(const std::vector<schedule_item>& add, const std::vector<schedule_item>& remove) override
-    {
-        book.take_from_elsewhere(add, remove, NOW);
-        return book.save(QString(), NOW).ok();
-    }
-    schedule_book book;
-};
 
 sync_outcome run_sync(const sync_account& account, book_side& book)
 {
@@ -129,7 +107,7 @@ TEST_P(SyncWithServer, BothWays)
     data.write("schedule.txt", "S 1,2026,12,20,9,0,here\r\n");
     ASSERT_TRUE(server->peer_add(calendar, QStringLiteral("there-1"), QStringLiteral("there"), QStringLiteral("20261221T100000")));
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome first = run_sync(account, book);
         ASSERT_EQ(first.state, sync_outcome::status::ok) << first.reason.toStdString();
         EXPECT_EQ(first.added_here, 1);
@@ -142,7 +120,7 @@ TEST_P(SyncWithServer, BothWays)
     // Nothing to do, in one request: after our own changes the whole listing (which takes a fresh
     // token), then the report of the changes since that token (both servers offer one).
     for (const bool by_token : {false, true}) {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome again = run_sync(account, book);
         ASSERT_EQ(again.state, sync_outcome::status::ok);
         EXPECT_EQ(again.added_here + again.removed_here + again.added_there + again.removed_there, 0);
@@ -153,7 +131,7 @@ TEST_P(SyncWithServer, BothWays)
     // Edited there, deleted here.
     ASSERT_TRUE(server->peer_edit(calendar, QStringLiteral("there-1"), QStringLiteral("moved"), QStringLiteral("20261222T110000")));
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const day_view day = book.book.view_of_day(encode_date(2026, 12, 20));
         ASSERT_EQ(day.lines.size(), 1);
         ASSERT_TRUE(book.book.delete_from_day(day, 0, NOW));
@@ -168,7 +146,7 @@ TEST_P(SyncWithServer, BothWays)
     // Deleted there.
     ASSERT_TRUE(server->peer_delete(calendar, QStringLiteral("there-1")));
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome fourth = run_sync(account, book);
         ASSERT_EQ(fourth.state, sync_outcome::status::ok);
         EXPECT_EQ(fourth.removed_here, 1);
@@ -196,12 +174,12 @@ TEST_P(SyncWithServer, ManyGoneThereAskedFirst)
 {
     data.write("schedule.txt", many_entries(25));
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         ASSERT_EQ(run_sync(account, book).added_there, 25);
     }
     ASSERT_TRUE(server->peer_clear(calendar));
     for (int again = 0; again < 2; ++again) {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome held = run_sync(account, book);
         ASSERT_EQ(held.state, sync_outcome::status::ok);
         EXPECT_EQ(held.held_gone_there, 25);
@@ -210,7 +188,7 @@ TEST_P(SyncWithServer, ManyGoneThereAskedFirst)
     }
     account.gone_there = removal_answer::put_back;
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome back = run_sync(account, book);
         EXPECT_EQ(back.added_there, 25);
         EXPECT_EQ(back.held_gone_there, 0);
@@ -219,7 +197,7 @@ TEST_P(SyncWithServer, ManyGoneThereAskedFirst)
     ASSERT_TRUE(server->peer_clear(calendar));
     account.gone_there = removal_answer::remove;
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         EXPECT_EQ(run_sync(account, book).removed_here, 25);
     }
     EXPECT_EQ(schedule_lines(data), QStringList{});
@@ -231,17 +209,17 @@ TEST_P(SyncWithServer, ManyGoneHereAskedFirst)
 {
     data.write("schedule.txt", many_entries(25));
     const auto bulk_delete = [&] {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         book.book.delete_before(encode_date(2027, 1, 1), NOW);
         ASSERT_TRUE(book.book.save(QString(), NOW).ok());
     };
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         ASSERT_EQ(run_sync(account, book).added_there, 25);
     }
     bulk_delete();
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome held = run_sync(account, book);
         EXPECT_EQ(held.held_gone_here, 25);
         EXPECT_EQ(held.removed_there, 0);
@@ -249,14 +227,14 @@ TEST_P(SyncWithServer, ManyGoneHereAskedFirst)
     EXPECT_EQ(server_events(*server, calendar).size(), 25);
     account.gone_here = removal_answer::put_back;
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         EXPECT_EQ(run_sync(account, book).added_here, 25);
     }
     EXPECT_EQ(schedule_lines(data).size(), 25);
     bulk_delete();
     account.gone_here = removal_answer::remove;
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         EXPECT_EQ(run_sync(account, book).removed_there, 25);
     }
     EXPECT_EQ(server_events(*server, calendar), QStringList{});
@@ -298,7 +276,7 @@ TEST_P(SyncWithServer, KilledAfterEveryRequestOfAnUpload)
         proxy.on_answered({});
         sync_account again{proxy.base().resolved(QUrl(calendar.path())), server->user(), server->password(), {},
                            folder.path()};
-        folder_book book(folder.path());
+        folder_book book(folder.path(), NOW);
         const sync_outcome outcome = run_sync(again, book);
         ASSERT_EQ(outcome.state, sync_outcome::status::ok) << outcome.reason.toStdString();
         EXPECT_EQ(outcome.not_sent, 0) << outcome.reason.toStdString();
@@ -322,7 +300,7 @@ TEST_P(SyncWithServer, EditedThereWhileDeletedHere)
     sync_account through = account;
     through.calendar = proxy.base().resolved(QUrl(calendar.path()));
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         ASSERT_EQ(run_sync(through, book).added_there, 1);
     }
     const QJsonArray events = server->peer_list(calendar);
@@ -336,7 +314,7 @@ TEST_P(SyncWithServer, EditedThereWhileDeletedHere)
         }
     });
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const day_view day = book.book.view_of_day(encode_date(2026, 12, 20));
         ASSERT_TRUE(book.book.delete_from_day(day, 0, NOW));
         ASSERT_TRUE(book.book.save(QString(), NOW).ok());
@@ -366,14 +344,14 @@ TEST_P(SyncWithServer, OccurrencesDeletedHereAreExcludedThere)
         return n;
     };
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome first = run_sync(account, book);
         ASSERT_EQ(first.state, sync_outcome::status::ok);
         EXPECT_EQ(first.added_here, 16);
     }
     {
         // One occurrence, as the day editor deletes it.
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const day_view day = book.book.view_of_day(encode_date(2026, 12, 8));
         const int line = static_cast<int>(day.lines.indexOf(QStringLiteral("7:00 run")));
         ASSERT_GE(line, 0);
@@ -385,7 +363,7 @@ TEST_P(SyncWithServer, OccurrencesDeletedHereAreExcludedThere)
     }
     {
         // Everything before the 4th: the 1st of "run", the 1st to the 3rd of "stretch".
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         book.book.delete_before(encode_date(2026, 12, 4), NOW);
         ASSERT_TRUE(book.book.save(QString(), NOW).ok());
         const sync_outcome bulk = run_sync(account, book);
@@ -402,7 +380,7 @@ TEST_P(SyncWithServer, OccurrencesDeletedHereAreExcludedThere)
     sync_account fresh = account;
     fresh.data_folder = other.path();
     {
-        folder_book book(other.path());
+        folder_book book(other.path(), NOW);
         ASSERT_EQ(run_sync(fresh, book).state, sync_outcome::status::ok);
     }
     EXPECT_EQ(count_of(other, QStringLiteral("run")), 4);
@@ -416,7 +394,7 @@ TEST_P(SyncWithServer, ServerDownThenBack)
     data.write("schedule.txt", "S 0,2026,12,20,9,0,offline\r\n");
     server->stop();
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome down = run_sync(account, book);
         EXPECT_EQ(down.state, sync_outcome::status::network);
         EXPECT_FALSE(down.reason.isEmpty());
@@ -424,7 +402,7 @@ TEST_P(SyncWithServer, ServerDownThenBack)
     EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,20,9,0,offline"});
     ASSERT_TRUE(server->restart()) << server->log().toStdString();
     {
-        folder_book book(data.path());
+        folder_book book(data.path(), NOW);
         const sync_outcome back = run_sync(account, book);
         ASSERT_EQ(back.state, sync_outcome::status::ok) << back.reason.toStdString();
         EXPECT_EQ(back.added_there, 1);
@@ -489,7 +467,7 @@ TEST(SyncLogin, WrongPasswordAndPlainHttp)
     ASSERT_TRUE(server.started());
     const QUrl calendar = server.make_calendar(QStringLiteral("work"));
     data.write("schedule.txt", "S 0,2026,12,20,9,0,mine\r\n");
-    folder_book book(data.path());
+    folder_book book(data.path(), NOW);
     sync_account account{calendar, server.user(), QStringLiteral("wrong"), {}, data.path()};
     EXPECT_EQ(run_sync(account, book).state, sync_outcome::status::login);
     account.password = server.password();
@@ -524,7 +502,7 @@ TEST(SyncTls, CertificateTrustedByItsFingerprint)
     EXPECT_EQ(trusted.calendars[0].url, calendar);
 
     data.write("schedule.txt", "S 0,2026,12,20,9,0,secure\r\n");
-    folder_book book(data.path());
+    folder_book book(data.path(), NOW);
     sync_account account{calendar, server.user(), server.password(), {}, data.path()};
     const sync_outcome untrusted = run_sync(account, book);
     EXPECT_EQ(untrusted.state, sync_outcome::status::certificate);

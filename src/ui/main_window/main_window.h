@@ -138,6 +138,8 @@ private:
     void open_sync_settings();
     // asked: the user pressed 今すぐ同期 or saved the settings.
     void start_sync(bool asked);
+    // Asks for the password of the account, for this run; false when it was not given.
+    bool ask_sync_password(bool asked);
     // After a sync that held many removals: which way to make the two sides equal again.
     void ask_about_removals(const sync_outcome& outcome);
     void stop_sync();
@@ -187,6 +189,7 @@ private:
     sync_settings sync_settings_;
     QString sync_password_; // in memory only
     bool sync_password_known_ = false;
+    bool sync_password_lookup_ = false; // a read from the secret store is out
     sync_service* sync_service_ = nullptr;
     bool sync_load_failed_ = false;
     QString sync_load_error_;

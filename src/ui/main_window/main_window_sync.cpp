@@ -132,6 +132,9 @@ void main_window::open_sync_settings()
     sync_settings_ = answer->settings;
     sync_password_ = answer->password;
     sync_password_known_ = true;
+    // Into the secret store when the desktop has one; in memory for this run in any case.
+    if (service && !sync_password_.isEmpty())
+        service->store_password(password_key(sync_settings_.user, sync_settings_.calendar), sync_password_, [](bool) {});
     const write_outcome written = write_sync_settings(folder_, sync_settings_);
     if (written.state != write_outcome::status::ok)
         show_error(message_kind::cannot_write, QString::fromUtf8("同期の設定: ") + written.error);
@@ -161,18 +164,24 @@ void main_window::start_sync(bool asked)
         return;
     }
     if (!sync_password_known_) {
-        // Kept in memory for this run only.
-        if (!asked && QApplication::activeModalWidget())
+        // From the desktop's secret store; without one, asked once and kept in memory for the run.
+        if (sync_password_lookup_)
             return;
-        bool ok = false;
-        const QString password = QInputDialog::getText(
-            this, QString::fromUtf8("同期のパスワード"),
-            QString::fromUtf8("%1 の %2 のパスワードを入力してください。").arg(sync_settings_.calendar.host(), sync_settings_.user),
-            QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return;
-        sync_password_ = password;
-        sync_password_known_ = true;
+        sync_password_lookup_ = true;
+        service->read_password(password_key(sync_settings_.user, sync_settings_.calendar),
+                               [this, asked](std::optional<QString> stored) {
+                                   sync_password_lookup_ = false;
+                                   handle([&] {
+                                       if (stored) {
+                                           sync_password_ = *stored;
+                                           sync_password_known_ = true;
+                                       } else if (!ask_sync_password(asked)) {
+                                           return;
+                                       }
+                                       start_sync(asked);
+                                   });
+                               });
+        return;
     }
     sync_account account;
     account.calendar = sync_settings_.calendar;
@@ -229,6 +238,24 @@ void main_window::ask_about_removals(const sync_outcome& outcome)
             ? removal_answer::remove
             : removal_answer::put_back;
     start_sync(true);
+}
+
+bool main_window::ask_sync_password(bool asked)
+{
+    if (!asked && QApplication::activeModalWidget())
+        return false;
+    bool ok = false;
+    const QString password = QInputDialog::getText(
+        this, QString::fromUtf8("同期のパスワード"),
+        QString::fromUtf8("%1 の %2 のパスワードを入力してください。").arg(sync_settings_.calendar.host(), sync_settings_.user),
+        QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return false;
+    sync_password_ = password;
+    sync_password_known_ = true;
+    if (sync_service_)
+        sync_service_->store_password(password_key(sync_settings_.user, sync_settings_.calendar), password, [](bool) {});
+    return true;
 }
 
 void main_window::stop_sync()
