@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -207,10 +208,36 @@ TEST(MonthGridKeys, Table)
 TEST(MonthGridKeys, AddAndDeleteWithoutTheMouse)
 {
     keyboard_window w(JANUARY_24);
-    const auto type = [](const char* keys) { QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(keys)); };
-    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    // Keys go where the keyboard focus is, once the dialog is active (as its window manager makes it).
+    const auto focused = []() -> QWidget* {
+        QWidget* modal = QApplication::activeModalWidget();
+        const auto inside = [modal] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (!modal || f == modal || modal->isAncestorOf(f));
+        };
+        if (!inside() && modal) {
+            modal->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        }
+        for (int i = 0; i < 500 && !inside(); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(inside()) << "the keyboard focus is not in the dialog";
+        return inside() ? QApplication::focusWidget() : nullptr;
+    };
+    const auto type = [&](const char* keys) {
+        if (QWidget* target = focused())
+            QTest::keyClicks(target, QString::fromUtf8(keys));
+    };
+    const auto key = [&](Qt::Key k) {
+        if (QWidget* target = focused())
+            QTest::keyClick(target, k);
+    };
     bool typed = false;
     when_modal([&](QWidget* editor) {
+        const auto close_on_failure = qScopeGuard([&] {
+            if (!typed)
+                editor->close();
+        });
         ASSERT_EQ(editor->objectName(), u("day_editor"));
         type("9");                          // the hour box has the focus
         key(Qt::Key_Tab);
@@ -218,7 +245,8 @@ TEST(MonthGridKeys, AddAndDeleteWithoutTheMouse)
         key(Qt::Key_Tab);
         type("30");                         // the minutes
         key(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget()->objectName(), u("add_button"));
+        ASSERT_NE(focused(), nullptr);
+        ASSERT_EQ(focused()->objectName(), u("add_button"));
         key(Qt::Key_Space);
         typed = true;
     });
@@ -228,13 +256,18 @@ TEST(MonthGridKeys, AddAndDeleteWithoutTheMouse)
 
     bool deleted = false;
     when_modal([&](QWidget* editor) {
+        const auto close_on_failure = qScopeGuard([&] {
+            if (!deleted)
+                editor->close();
+        });
         // Tab from the hour box to the list: text, minutes, 追加するぜ, やっぱやめとこ, the list.
         for (int i = 0; i < 5; ++i)
             key(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), child<QListWidget>(editor, "entry_list"));
+        ASSERT_EQ(focused(), child<QListWidget>(editor, "entry_list"));
         key(Qt::Key_Down);
         key(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget()->objectName(), u("delete_button"));
+        ASSERT_NE(focused(), nullptr);
+        ASSERT_EQ(focused()->objectName(), u("delete_button"));
         key(Qt::Key_Space);
         deleted = true;
     });
