@@ -269,6 +269,12 @@ void sync_session::hold_large_removals()
 
 void sync_session::push()
 {
+    // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
+    taken_.clear();
+    for (const synced_resource& r : plan_.state.resources)
+        taken_.insert(r.href);
+    for (const synced_resource& r : last_.resources)
+        taken_.insert(r.href);
     total_ = answered_ + static_cast<int>(plan_.put_there.size() + plan_.delete_there.size() + 2 * plan_.exclude_there.size());
     push_next();
 }
@@ -304,39 +310,28 @@ void sync_session::push_next()
         exclude(plan_.exclude_there[next_exclude_++]);
     while (client_.in_flight() < PUSH_IN_FLIGHT && next_put_ < plan_.put_there.size()) {
         const schedule_item item = plan_.put_there[next_put_++];
-        // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
-        QSet<QString> taken;
-        for (const synced_resource& r : plan_.state.resources)
-            taken.insert(r.href);
-        for (const synced_resource& r : last_.resources)
-            taken.insert(r.href);
         QString path;
         int copy = 0;
         for (;; ++copy) {
             const QString name = account_.calendar.path(QUrl::FullyEncoded)
                 + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(entry_uid(item, copy)))) + SUFFIX;
-            if (!taken.contains(name)) {
+            if (!taken_.contains(name)) {
                 path = name;
                 break;
             }
         }
-        plan_.state.resources.push_back({path, {}, {}}); // holds the name while the PUT is out
+        taken_.insert(path); // held while the PUT is out, and after
         const std::string event = entry_to_ical(item, copy, book_.charset());
         client_.send("PUT", resource_url(path), QByteArray::fromStdString(event),
                      {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-None-Match", "*"}},
                      [this, path, item](const dav_reply& reply) {
                          ++answered_;
                          emit progress(answered_, total_);
-                         const auto mine = std::find_if(plan_.state.resources.begin(), plan_.state.resources.end(),
-                                                        [&](const synced_resource& r) { return r.href == path; });
                          if (reply.failed == dav_reply::failure::none && succeeded(reply.status)) {
-                             if (mine != plan_.state.resources.end())
-                                 *mine = synced_resource{path, reply.etag, {item}};
+                             plan_.state.resources.push_back(synced_resource{path, reply.etag, {item}});
                              ++outcome_.added_there;
                              changed_there_ = true;
                          } else {
-                             if (mine != plan_.state.resources.end())
-                                 plan_.state.resources.erase(mine);
                              if (reply.status == 412) {
                                  newer_there_ = true; // an event of that name is there already: read it
                              } else {
