@@ -101,7 +101,8 @@ void sync_session::changes_since_token()
                      }
                      new_token_ = m.sync_token;
                      outcome_.by_token = true;
-                     fetch(listing, resources_to_fetch(last_, listing));
+                     listing_ = std::move(listing);
+                     fetch(resources_to_fetch(last_, listing_));
                  });
 }
 
@@ -142,20 +143,21 @@ void sync_session::list_calendar()
             fail(sync_outcome::status::not_a_calendar, reply);
             return;
         }
-        fetch(listing, resources_to_fetch(last_, listing));
+        listing_ = std::move(listing);
+        fetch(resources_to_fetch(last_, listing_));
     });
 }
 
-void sync_session::fetch(const calendar_listing& listing, QStringList hrefs)
+void sync_session::fetch(QStringList hrefs)
 {
     if (hrefs.isEmpty()) {
-        decide(listing);
+        decide();
         return;
     }
     const QStringList batch = hrefs.mid(0, MULTIGET_BATCH);
     hrefs = hrefs.mid(MULTIGET_BATCH);
     client_.send("REPORT", account_.calendar, multiget_body(batch), {{"Depth", "1"}},
-                 [this, listing, hrefs, batch](const dav_reply& reply) {
+                 [this, hrefs, batch](const dav_reply& reply) {
                      if (reply.failed != dav_reply::failure::none) {
                          fail(sync_outcome::status::network, reply);
                          return;
@@ -186,22 +188,22 @@ void sync_session::fetch(const calendar_listing& listing, QStringList hrefs)
                          const ical_read_result read = read_ical(
                              std::string_view(r.calendar_data.constData(), static_cast<std::size_t>(r.calendar_data.size())),
                              none, book_.charset(), now_);
-                         synced_resource got{path, r.etag.isEmpty() ? listing.at(path) : r.etag, {}};
+                         synced_resource got{path, r.etag.isEmpty() ? listing_.at(path) : r.etag, {}};
                          if (read.state == ical_read_result::status::ok)
                              got.entries = read.plan.entries;
-                         if (listing.count(path))
+                         if (listing_.count(path))
                              fetched_.push_back(std::move(got));
                      }
                      if (given < batch.size())
                          all_fetched_ = false; // what was not given is fetched again next time
                      ++answered_;
-                     fetch(listing, hrefs);
+                     fetch(hrefs);
                  });
 }
 
-void sync_session::decide(const calendar_listing& listing)
+void sync_session::decide()
 {
-    plan_ = plan_sync(book_.entries(), last_, listing, fetched_);
+    plan_ = plan_sync(book_.entries(), last_, listing_, fetched_);
     plan_.state.calendar = account_.calendar.toString();
     // The token stands for the calendar as listed: kept only when everything listed was read.
     plan_.state.sync_token = all_fetched_ ? new_token_ : QString();

@@ -39,8 +39,9 @@ private:
     // The calendar's changes since the token of the last sync, when the calendar offers one.
     void changes_since_token();
     void list_calendar();
-    void fetch(const calendar_listing& listing, QStringList hrefs);
-    void decide(const calendar_listing& listing);
+    // Reads the resources at hrefs, in batches, then decides.
+    void fetch(QStringList hrefs);
+    void decide();
     // Many entries removed on one side at once are removed on the other only as the user answered;
     // unanswered, they are held and counted in the outcome.
     void hold_large_removals();
@@ -59,6 +60,7 @@ private:
     sync_outcome outcome_;
     QString state_path_;
     sync_state last_;
+    calendar_listing listing_; // the calendar's resources this round, kept once for every batch
     std::vector<synced_resource> fetched_;
     sync_plan plan_;
     QString new_token_; // the calendar's token once this round's listing is whole; empty when unknown
