@@ -185,14 +185,16 @@ void sync_session::fetch(QStringList hrefs)
                              return;
                          }
                          const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
+                         const auto listed = listing_.find(path);
+                         if (listed == listing_.end())
+                             continue; // not asked for: left to the listing of the next sync
                          const ical_read_result read = read_ical(
                              std::string_view(r.calendar_data.constData(), static_cast<std::size_t>(r.calendar_data.size())),
                              none, book_.charset(), now_);
-                         synced_resource got{path, r.etag.isEmpty() ? listing_.at(path) : r.etag, {}};
+                         synced_resource got{path, r.etag.isEmpty() ? listed->second : r.etag, {}};
                          if (read.state == ical_read_result::status::ok)
                              got.entries = read.plan.entries;
-                         if (listing_.count(path))
-                             fetched_.push_back(std::move(got));
+                         fetched_.push_back(std::move(got));
                      }
                      if (given < batch.size())
                          all_fetched_ = false; // what was not given is fetched again next time
