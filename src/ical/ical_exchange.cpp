@@ -662,6 +662,7 @@ private:
             add_unused(changes, false);
             return;
         }
+        ++plan_.recurring;
         if (given_ >= MAX_SCHEDULE) {
             ++plan_.over_capacity; // the file has given all the book can take
             return;

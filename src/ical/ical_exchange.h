@@ -55,6 +55,7 @@ struct ical_import_plan {
     std::vector<schedule_item> entries; // to add, texts in the schedule file's character set
     int events = 0;                     // VEVENTs in the file
     int expanded = 0;                   // entries made from the occurrences of recurring events
+    int recurring = 0;                  // recurring events, whether or not an occurrence fell in the years expanded
     int duplicates = 0;                 // equal to an entry already in the book
     int out_of_range = 0;               // outside the years the book keeps
     int over_capacity = 0;              // beyond the store's room; one for each series not expanded to its end

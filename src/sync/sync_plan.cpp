@@ -1,6 +1,9 @@
 #include "sync_plan.h"
 
+#include "ical_exchange.h"
+
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <set>
 
@@ -38,19 +41,42 @@ void append(entries& to, const entries& from)
 
 } // namespace
 
-QStringList resources_to_fetch(const sync_state& last, const calendar_listing& now)
+QStringList resources_to_fetch(const sync_state& last, const calendar_listing& now, TDateTime today)
 {
-    std::map<QString, QString> known;
+    std::map<QString, const synced_resource*> known;
     for (const synced_resource& r : last.resources)
-        known[r.href] = r.etag;
+        known[r.href] = &r;
     QStringList fetch;
     for (const auto& [href, etag] : now) {
         const auto found = known.find(href);
-        if (found == known.end() || found->second.isEmpty() || found->second != etag)
+        if (found == known.end() || found->second->etag.isEmpty() || found->second->etag != etag)
+            fetch << href;
+        else if (found->second->expanded_at != 0 && std::floor(found->second->expanded_at) < std::floor(today))
             fetch << href;
     }
     return fetch;
 }
+
+namespace {
+
+// The resource as fetched, with the occurrences it had before the years its new expansion starts.
+synced_resource with_passed_occurrences(const synced_resource& old, const synced_resource& now)
+{
+    if (old.expanded_at == 0 || now.expanded_at == 0)
+        return now;
+    const TDateTime from = now.expanded_at - RECURRENCE_DAYS_BEFORE;
+    entries passed;
+    for (const schedule_item& item : old.entries)
+        if (item.date_time < from)
+            passed.push_back(item);
+    if (passed.empty())
+        return now;
+    synced_resource kept = now;
+    append(kept.entries, minus(sorted(std::move(passed)), sorted(now.entries)));
+    return kept;
+}
+
+} // namespace
 
 sync_plan plan_sync(const std::vector<schedule_item>& book, const sync_state& last, const calendar_listing& now,
                     const std::vector<synced_resource>& fetched)
@@ -76,13 +102,15 @@ sync_plan plan_sync(const std::vector<schedule_item>& book, const sync_state& la
             append(removed_there, old.entries); // deleted there
             changed_there.insert(old.href);
         } else if (fetched_now != got.end()) {
+            const synced_resource renewed = with_passed_occurrences(old, *fetched_now->second);
             const entries before = sorted(old.entries);
-            const entries after = sorted(fetched_now->second->entries);
+            const entries after = sorted(renewed.entries);
             append(removed_there, minus(before, after));
             append(added_there, minus(after, before));
-            if (before.size() != after.size() || !minus(before, after).empty())
+            // Edited there; a renewed expansion of an event nobody changed is not an edit.
+            if ((before.size() != after.size() || !minus(before, after).empty()) && renewed.etag != old.etag)
                 changed_there.insert(old.href);
-            plan.state.resources.push_back(*fetched_now->second);
+            plan.state.resources.push_back(renewed);
         } else {
             plan.state.resources.push_back(old); // unchanged, or not fetched this time
         }

@@ -18,9 +18,10 @@ namespace davudor {
 // The calendar's resources now, each with its version.
 using calendar_listing = std::map<QString, QString>; // href → ETag
 
-// Which resources must be fetched to know the calendar now: the new ones and those whose version
-// changed since the last sync.
-QStringList resources_to_fetch(const sync_state& last, const calendar_listing& now);
+// Which resources must be fetched to know the calendar now: the new ones, those whose version
+// changed since the last sync, and the recurring events last expanded on an earlier day than
+// today, whose years of occurrences have moved on since.
+QStringList resources_to_fetch(const sync_state& last, const calendar_listing& now, TDateTime today);
 
 struct sync_plan {
     // Toward the book: changes from elsewhere, not the user's (never on the undo stack).
@@ -46,7 +47,9 @@ struct sync_plan {
 };
 
 // book: the book's entries; fetched: the resources resources_to_fetch named, as read now (one
-// that could not be fetched is left out of now as well, so it waits for the next sync).
+// that could not be fetched is left out of now as well, so it waits for the next sync). The
+// occurrences a recurring event had before the years its new expansion covers are kept: the
+// calendar still has them, the expansion no longer reaches back to them.
 sync_plan plan_sync(const std::vector<schedule_item>& book, const sync_state& last, const calendar_listing& now,
                     const std::vector<synced_resource>& fetched);
 

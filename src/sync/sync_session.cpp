@@ -102,7 +102,7 @@ void sync_session::changes_since_token()
                      new_token_ = m.sync_token;
                      outcome_.by_token = true;
                      listing_ = std::move(listing);
-                     fetch(resources_to_fetch(last_, listing_));
+                     fetch(resources_to_fetch(last_, listing_, now_));
                  });
 }
 
@@ -144,7 +144,7 @@ void sync_session::list_calendar()
             return;
         }
         listing_ = std::move(listing);
-        fetch(resources_to_fetch(last_, listing_));
+        fetch(resources_to_fetch(last_, listing_, now_));
     });
 }
 
@@ -192,8 +192,11 @@ void sync_session::fetch(QStringList hrefs)
                              std::string_view(r.calendar_data.constData(), static_cast<std::size_t>(r.calendar_data.size())),
                              none, book_.charset(), now_);
                          synced_resource got{path, r.etag.isEmpty() ? listed->second : r.etag, {}};
-                         if (read.state == ical_read_result::status::ok)
+                         if (read.state == ical_read_result::status::ok) {
                              got.entries = read.plan.entries;
+                             if (read.plan.recurring > 0)
+                                 got.expanded_at = now_;
+                         }
                          fetched_.push_back(std::move(got));
                      }
                      if (given < batch.size())
@@ -406,7 +409,7 @@ void sync_session::exclude(const sync_plan::occurrences_gone& gone)
                                          if (it != left.end())
                                              left.erase(it);
                                      }
-                                     r = synced_resource{href, reply.etag, std::move(left)};
+                                     r = synced_resource{href, reply.etag, std::move(left), r.expanded_at};
                                  }
                              outcome_.removed_there += static_cast<int>(gone.entries.size());
                              changed_there_ = true;

@@ -13,6 +13,9 @@ namespace davudor {
 
 namespace {
 
+// Long enough ago for an expansion to be renewed.
+constexpr TDateTime OLD_EXPANSION = 1;
+
 // An entry as its schedule line, in base64: the text keeps the schedule file's bytes whatever
 // their character set.
 QString entry_text(const schedule_item& item)
@@ -52,9 +55,12 @@ QByteArray sync_state_text(const sync_state& state)
         QJsonArray entries;
         for (const schedule_item& item : r.entries)
             entries.append(entry_text(item));
-        resources.append(QJsonObject{{QStringLiteral("href"), r.href},
-                                     {QStringLiteral("etag"), r.etag},
-                                     {QStringLiteral("entries"), entries}});
+        QJsonObject resource{{QStringLiteral("href"), r.href},
+                             {QStringLiteral("etag"), r.etag},
+                             {QStringLiteral("entries"), entries}};
+        if (r.expanded_at != 0)
+            resource.insert(QStringLiteral("expanded_at"), r.expanded_at);
+        resources.append(resource);
     }
     const QJsonObject root{{QStringLiteral("calendar"), state.calendar},
                            {QStringLiteral("sync_token"), state.sync_token},
@@ -85,6 +91,9 @@ std::optional<sync_state> sync_state_from_text(const QByteArray& text)
                 return std::nullopt;
             r.entries.push_back(std::move(*item));
         }
+        // A state written before expansions were dated: an event of several entries may recur, and
+        // is expanded again at the next sync.
+        r.expanded_at = o.value(QStringLiteral("expanded_at")).toDouble(r.entries.size() > 1 ? OLD_EXPANSION : 0);
         state.resources.push_back(std::move(r));
     }
     return state;

@@ -19,9 +19,12 @@ struct synced_resource {
     QString href; // the server's path for it
     QString etag; // empty when the server did not say: the next sync fetches it again
     std::vector<schedule_item> entries;
+    // For a recurring event, when its occurrences were expanded into entries (the expansion covers
+    // the years around that moment, and is renewed as time passes); 0 for an event that does not recur.
+    TDateTime expanded_at = 0;
     friend bool operator==(const synced_resource& a, const synced_resource& b)
     {
-        return a.href == b.href && a.etag == b.etag
+        return a.href == b.href && a.etag == b.etag && a.expanded_at == b.expanded_at
             && std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
                           [](const schedule_item& x, const schedule_item& y) { return key_of(x) == key_of(y); });
     }

@@ -4,6 +4,8 @@
 #include "sync_plan.h"
 #include "sync_state.h"
 
+#include "ical_exchange.h"
+
 #include "temp_folder.h"
 
 #include <QXmlStreamReader>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace davudor;
@@ -141,10 +144,19 @@ TEST(SyncState, RoundTripAndPlace)
     state.calendar = QStringLiteral("https://example.org/cal/");
     state.sync_token = QStringLiteral("t1");
     state.resources.push_back({QStringLiteral("/cal/a.ics"), QStringLiteral("\"1\""), {entry(1, 9, "meeting", 1)}});
-    state.resources.push_back({QStringLiteral("/cal/r.ics"), {}, {entry(2, 9, "\x89\xEF\x8B\x63"), entry(9, 9, "x,y")}});
+    state.resources.push_back({QStringLiteral("/cal/r.ics"), {}, {entry(2, 9, "\x89\xEF\x8B\x63"), entry(9, 9, "x,y")}, 46000.5});
     const std::optional<sync_state> back = sync_state_from_text(sync_state_text(state));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, state);
+    // A state from before expansions were dated: an event of several entries is expanded again.
+    const std::optional<sync_state> undated = sync_state_from_text(
+        R"({"resources":[{"href":"/a","etag":"1","entries":[]},{"href":"/b","etag":"1","entries":["UyAwLDIwMjYsMTIsMSw5LDAsYQ0K","UyAwLDIwMjYsMTIsMiw5LDAsYg0K"]}]})");
+    ASSERT_TRUE(undated);
+    ASSERT_EQ(undated->resources.size(), 2u);
+    EXPECT_EQ(undated->resources[0].expanded_at, 0);
+    EXPECT_GT(undated->resources[1].expanded_at, 0);
+    EXPECT_EQ(resources_to_fetch(*undated, {{QStringLiteral("/a"), QStringLiteral("1")}, {QStringLiteral("/b"), QStringLiteral("1")}}, 46000),
+              QStringList{QStringLiteral("/b")});
     for (const char* damaged : {"", "{", "[]", R"({"resources":[{"etag":"x"}]})", R"({"resources":[{"href":"/a","entries":["@@"]}]})"})
         EXPECT_FALSE(sync_state_from_text(QByteArray(damaged))) << damaged;
 
@@ -207,7 +219,7 @@ TEST(SyncPlan, Cases)
         calendar_listing now;
         for (const synced_resource& r : c.server)
             now[r.href] = r.etag;
-        const QStringList fetch = resources_to_fetch(last, now);
+        const QStringList fetch = resources_to_fetch(last, now, encode_date(2026, 12, 15));
         EXPECT_EQ(std::vector<QString>(fetch.begin(), fetch.end()), c.fetched);
         std::vector<synced_resource> fetched;
         for (const synced_resource& r : c.server)
@@ -231,5 +243,59 @@ TEST(SyncPlan, Cases)
         std::sort(expected.begin(), expected.end(), by_href);
         std::sort(got.begin(), got.end(), by_href);
         EXPECT_EQ(got, expected);
+    }
+}
+
+// A recurring event is read again once the day has changed since its expansion, whether or not
+// it changed there. Its new occurrences come here; those the new expansion no longer reaches back
+// to are kept; an occurrence deleted here meanwhile is still excluded there, and a renewal is
+// not an edit there.
+TEST(SyncPlan, RenewedExpansion)
+{
+    const TDateTime then = encode_date(2026, 1, 10) + encode_time(12, 0, 0, 0);
+    const TDateTime later = then + 30;
+    const auto on = [](TDateTime day) { return schedule_item{day + encode_time(8, 0, 0, 0), 0, "run"}; };
+    const TDateTime start = std::floor(then - RECURRENCE_DAYS_BEFORE);
+    const schedule_item passed = on(start + 5);    // in the first expansion, before the second
+    const schedule_item middle = on(then);          // in both
+    const schedule_item beyond = on(later + RECURRENCE_DAYS_AFTER - 1); // only in the second
+    const schedule_item single = on(then + 1);
+
+    sync_state last;
+    last.resources = {synced_resource{QStringLiteral("/R"), QStringLiteral("1"), {passed, middle}, then},
+                      synced_resource{QStringLiteral("/S"), QStringLiteral("1"), {single}, 0}};
+    const calendar_listing now{{QStringLiteral("/R"), QStringLiteral("1")}, {QStringLiteral("/S"), QStringLiteral("1")}};
+    EXPECT_EQ(resources_to_fetch(last, now, then + 0.4), QStringList{});
+    EXPECT_EQ(resources_to_fetch(last, now, later), QStringList{QStringLiteral("/R")});
+
+    const std::vector<synced_resource> fetched{{QStringLiteral("/R"), QStringLiteral("1"), {middle, beyond}, later}};
+    const struct {
+        const char* what;
+        std::vector<schedule_item> book;
+        std::vector<TDateTime> add_here, excluded;
+    } cases[] = {
+        {"nothing changed here", {passed, middle, single}, {beyond.date_time}, {}},
+        {"an occurrence deleted here meanwhile", {passed, single}, {beyond.date_time}, {middle.date_time}},
+        {"a passed occurrence deleted here", {middle, single}, {beyond.date_time}, {passed.date_time}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sync_plan plan = plan_sync(c.book, last, now, fetched);
+        std::vector<TDateTime> added, excluded;
+        for (const schedule_item& i : plan.add_here)
+            added.push_back(i.date_time);
+        for (const sync_plan::occurrences_gone& g : plan.exclude_there)
+            for (const schedule_item& i : g.entries)
+                excluded.push_back(i.date_time);
+        EXPECT_EQ(added, c.add_here);
+        EXPECT_EQ(excluded, c.excluded);
+        EXPECT_TRUE(plan.remove_here.empty());
+        EXPECT_TRUE(plan.put_there.empty());
+        EXPECT_TRUE(plan.delete_there.empty());
+        EXPECT_EQ(plan.conflicts, 0);
+        ASSERT_EQ(plan.state.resources.size(), 2u);
+        const synced_resource& r = plan.state.resources[0];
+        EXPECT_EQ(r.expanded_at, later);
+        EXPECT_EQ(texts(r.entries).size(), 3u); // passed, middle and beyond
     }
 }

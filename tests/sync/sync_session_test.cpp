@@ -3,6 +3,7 @@
 #include "caldav_server.h"
 #include "folder_book.h"
 #include "calendar_finder.h"
+#include "line_formats.h"
 #include "loopback_proxy.h"
 #include "schedule_book.h"
 #include "sync_session.h"
@@ -35,9 +36,9 @@ namespace {
 
 const TDateTime NOW = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
 
-sync_outcome run_sync(const sync_account& account, book_side& book)
+sync_outcome run_sync(const sync_account& account, book_side& book, TDateTime now = NOW)
 {
-    sync_session session(account, book, NOW);
+    sync_session session(account, book, now);
     std::optional<sync_outcome> outcome;
     // Waits in an event loop, not by polling, so that the server started by the test has the CPU.
     QEventLoop waiting;
@@ -386,6 +387,56 @@ TEST_P(SyncWithServer, OccurrencesDeletedHereAreExcludedThere)
     EXPECT_EQ(count_of(other, QStringLiteral("run")), 4);
     EXPECT_EQ(count_of(other, QStringLiteral("stretch")), 7);
     EXPECT_EQ(schedule_lines(other), schedule_lines(data));
+}
+
+// A recurring event without an end is expanded over the years around the day of the sync. Two
+// months later the expansion reaches two months further ahead; the occurrences it no longer
+// reaches back to stay in the book, and nothing is deleted on either side.
+TEST_P(SyncWithServer, RecurringEventRenewedAsTimePasses)
+{
+    ASSERT_TRUE(server->peer_add(calendar, QStringLiteral("weekly"), QStringLiteral("run"), QStringLiteral("20251201T070000"),
+                                 QStringLiteral("FREQ=WEEKLY")));
+    const TDateTime first = encode_date(2025, 12, 1) + encode_time(7, 0, 0, 0);
+    // The occurrences from..to, a week apart.
+    const auto weekly = [&](TDateTime from, TDateTime to) {
+        QStringList lines;
+        for (TDateTime t = first; t <= to; t += 7)
+            if (t >= from)
+                lines << QString::fromStdString(write_schedule_line(schedule_item{t, 0, "run"})).chopped(2);
+        lines.sort();
+        return lines;
+    };
+    const TDateTime later = NOW + 61;
+    {
+        folder_book book(data.path(), NOW);
+        ASSERT_EQ(run_sync(account, book).state, sync_outcome::status::ok);
+    }
+    const QStringList before = schedule_lines(data);
+    ASSERT_EQ(before, weekly(NOW - 365, NOW + 730));
+    {
+        // On the same day the expansion stands: nothing to fetch.
+        folder_book book(data.path(), NOW + 0.4);
+        const sync_outcome same_day = run_sync(account, book, NOW + 0.4);
+        EXPECT_EQ(same_day.added_here + same_day.removed_here + same_day.added_there + same_day.removed_there, 0);
+    }
+    {
+        folder_book book(data.path(), later);
+        const sync_outcome renewed = run_sync(account, book, later);
+        ASSERT_EQ(renewed.state, sync_outcome::status::ok);
+        EXPECT_EQ(renewed.removed_here, 0);
+        EXPECT_EQ(renewed.added_there + renewed.removed_there, 0);
+        EXPECT_EQ(renewed.conflicts, 0);
+        EXPECT_EQ(renewed.added_here, static_cast<int>(weekly(NOW + 730, later + 730).size() - weekly(NOW + 730, NOW + 730).size()));
+    }
+    EXPECT_EQ(schedule_lines(data), weekly(NOW - 365, later + 730));
+    EXPECT_EQ(server->peer_list(calendar).size(), 1);
+    {
+        // Renewed once a day, not at every sync.
+        folder_book book(data.path(), later);
+        const sync_outcome again = run_sync(account, book, later + 0.2);
+        EXPECT_EQ(again.added_here + again.removed_here + again.added_there + again.removed_there, 0);
+    }
+    EXPECT_EQ(schedule_lines(data), weekly(NOW - 365, later + 730));
 }
 
 // The server down: the sync fails into its outcome and changes nothing; back up, it catches up.
