@@ -64,8 +64,9 @@ measured timed_sync(const sync_account& account, book_side& book)
 
 void print(const char* what, const measured& m)
 {
-    std::printf("%-44s %8.2f s wall %7.2f s CPU %6d requests (state %d, up %d, down %d)\n", what, m.seconds, m.cpu,
-                m.outcome.requests, static_cast<int>(m.outcome.state), m.outcome.added_there, m.outcome.added_here);
+    std::printf("%-44s %8.2f s wall %7.2f s CPU %6d requests (state %d, up +%d -%d, down +%d -%d)\n", what, m.seconds,
+                m.cpu, m.outcome.requests, static_cast<int>(m.outcome.state), m.outcome.added_there,
+                m.outcome.removed_there, m.outcome.added_here, m.outcome.removed_here);
 }
 
 } // namespace
@@ -133,11 +134,24 @@ int main(int argc, char** argv)
     // Nothing changed, by token.
     const measured unchanged = timed_sync(account, book);
     print("sync, nothing changed (by token)", unchanged);
-    book.book.add_entry("one more", 0, encode_date(2027, 1, 2) + encode_time(7, 0, 0, 0), NOW);
-    book.book.save(QString(), NOW);
-    const measured one = timed_sync(account, book);
-    print("sync after one change here", one);
-    std::printf("one change / nothing changed: %.2f× CPU, %d against %d requests\n", one.cpu / std::max(unchanged.cpu, 1e-6),
-                one.outcome.requests, unchanged.outcome.requests);
+    // One entry deleted here, as the day editor deletes it: one DELETE.
+    const day_view first_day = book.book.view_of_day(encode_date(2027, 1, 1));
+    if (!book.book.delete_from_day(first_day, 0, NOW) || !book.book.save(QString(), NOW).ok()) {
+        std::fprintf(stderr, "the entry could not be deleted\n");
+        return 1;
+    }
+    const measured deleted = timed_sync(account, book);
+    print("sync after one entry deleted here", deleted);
+    // One entry added here, in the room the deletion made: one PUT.
+    if (book.book.add_entry("one more", 0, encode_date(2027, 1, 2) + encode_time(7, 0, 0, 0), NOW) != insert_result::done
+        || !book.book.save(QString(), NOW).ok()) {
+        std::fprintf(stderr, "the entry could not be added\n");
+        return 1;
+    }
+    const measured added = timed_sync(account, book);
+    print("sync after one entry added here", added);
+    for (const auto& [what, m] : {std::pair{"deleted", deleted}, std::pair{"added", added}})
+        std::printf("one %s / nothing changed: %.2f× CPU, %d against %d requests\n", what,
+                    m.cpu / std::max(unchanged.cpu, 1e-6), m.outcome.requests, unchanged.outcome.requests);
     return 0;
 }

@@ -12,6 +12,14 @@
 
 namespace davudor {
 
+namespace {
+
+// A request is given up when nothing has come for this long. A server may think for more than a
+// minute before the first byte of a large calendar's listing (Radicale over 30000 events).
+constexpr int QUIET_LIMIT_MS = 5 * 60 * 1000;
+
+} // namespace
+
 caldav_client::caldav_client(QObject* parent)
     : QObject(parent)
     , network_(new QNetworkAccessManager(this))
@@ -45,7 +53,7 @@ void caldav_client::send(const QByteArray& verb, const QUrl& url, const QByteArr
                          std::function<void(const dav_reply&)> done)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(60000);
+    request.setTransferTimeout(QUIET_LIMIT_MS);
     request.setRawHeader("User-Agent", "Davudor");
     if (!authorization_.isEmpty() && (url.scheme() == QLatin1String("https") || is_loopback(url)))
         request.setRawHeader("Authorization", authorization_);
@@ -95,7 +103,7 @@ void caldav_client::finished(QNetworkReply* reply, const std::function<void(cons
         const qint64 size = reply->bytesAvailable();
         if (size > MAX_DAV_REPLY_BYTES)
             r.failed = dav_reply::failure::too_large;
-        else
+        else if (reply->isOpen()) // not after a timeout
             r.body = reply->readAll();
     }
     const QNetworkReply::NetworkError error = reply->error();
