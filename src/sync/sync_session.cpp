@@ -62,7 +62,7 @@ void sync_session::start_round()
     new_token_.clear();
     all_fetched_ = true;
     newer_there_ = false;
-    changed_there_ = false;
+    written_.clear();
     next_put_ = next_delete_ = next_exclude_ = 0;
     if (last_.sync_token.isEmpty())
         list_calendar();
@@ -90,15 +90,22 @@ void sync_session::changes_since_token()
                      for (const synced_resource& r : last_.resources)
                          listing[r.href] = r.etag;
                      const QString own = account_.calendar.path(QUrl::FullyEncoded);
+                     QSet<QString> named;
                      for (const dav_response& r : m.responses) {
                          const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
                          if (path == own || path.endsWith(QLatin1Char('/')))
                              continue;
+                         named.insert(path);
                          if (r.status == 404)
                              listing.erase(path);
                          else
                              listing[path] = r.etag; // an empty one is fetched
                      }
+                     // What we wrote since the token and the report leaves out: read again (a
+                     // multiget that finds it gone says so).
+                     for (const QString& path : last_.written_since_token)
+                         if (!named.contains(path))
+                             listing[path] = QString();
                      new_token_ = m.sync_token;
                      outcome_.by_token = true;
                      listing_ = std::move(listing);
@@ -174,10 +181,16 @@ void sync_session::fetch(QStringList hrefs)
                      const schedule_store none;
                      int given = 0;
                      for (const dav_response& r : m.responses) {
+                         if (r.status == 404 && batch.contains(resource_url(r.href).path(QUrl::FullyEncoded))) {
+                             // Gone since the listing, or since we wrote it.
+                             listing_.erase(resource_url(r.href).path(QUrl::FullyEncoded));
+                             ++given;
+                             continue;
+                         }
                          if (!r.calendar_data.isEmpty())
                              ++given;
                          if (r.calendar_data.isEmpty())
-                             continue; // gone since the listing: the next sync sees it
+                             continue; // not given: the next sync reads it
                          if (r.calendar_data.size() > MAX_EVENT_BYTES) {
                              dav_reply large = reply;
                              large.failed = dav_reply::failure::too_large;
@@ -223,6 +236,8 @@ void sync_session::decide()
         outcome_.removed_here += static_cast<int>(plan_.remove_here.size());
     }
     // The book has the calendar's changes: from here on the state says so.
+    plan_.state.written_since_token
+        = plan_.state.sync_token == last_.sync_token && !last_.sync_token.isEmpty() ? last_.written_since_token : QStringList();
     write_sync_state(state_path_, plan_.state);
     push();
 }
@@ -302,7 +317,7 @@ void sync_session::push_next()
             if (reply.failed == dav_reply::failure::none && (succeeded(reply.status) || reply.status == 404)) {
                 std::erase_if(plan_.state.resources, [&](const synced_resource& r) { return r.href == gone.href; });
                 ++outcome_.removed_there;
-                changed_there_ = true;
+                written_ << gone.href;
             } else if (reply.status == 412) {
                 newer_there_ = true; // changed there first: the next round reads it
             } else {
@@ -337,7 +352,7 @@ void sync_session::push_next()
                          if (reply.failed == dav_reply::failure::none && succeeded(reply.status)) {
                              plan_.state.resources.push_back(synced_resource{path, reply.etag, {item}});
                              ++outcome_.added_there;
-                             changed_there_ = true;
+                             written_ << path;
                          } else {
                              if (reply.status == 412) {
                                  newer_there_ = true; // an event of that name is there already: read it
@@ -412,7 +427,7 @@ void sync_session::exclude(const sync_plan::occurrences_gone& gone)
                                      r = synced_resource{href, reply.etag, std::move(left), r.expanded_at};
                                  }
                              outcome_.removed_there += static_cast<int>(gone.entries.size());
-                             changed_there_ = true;
+                             written_ << href;
                          } else if (reply.status == 412) {
                              newer_there_ = true;
                          } else {
@@ -429,11 +444,11 @@ void sync_session::finish()
 {
     if (ended_)
         return;
-    // A token from before our own changes would hide an event we added that someone deleted
-    // before our next sync (a server may report only what differs from the token's calendar):
-    // after changes there, the next sync lists the whole calendar and takes a fresh token.
-    if (changed_there_)
-        plan_.state.sync_token.clear();
+    // The token was taken before our own changes: the next report from it is checked against them.
+    if (!plan_.state.sync_token.isEmpty()) {
+        plan_.state.written_since_token += written_;
+        plan_.state.written_since_token.removeDuplicates();
+    }
     write_sync_state(state_path_, plan_.state);
     if (newer_there_) {
         if (round_ < MAX_ROUNDS) {

@@ -67,7 +67,7 @@ private:
     bool all_fetched_ = true;
     int round_ = 0;
     bool newer_there_ = false;   // a PUT or DELETE met a newer version
-    bool changed_there_ = false; // this round changed the calendar
+    QStringList written_;        // what this round wrote or deleted there
     std::size_t next_put_ = 0, next_delete_ = 0, next_exclude_ = 0;
     QSet<QString> taken_; // resource names in use, for the names of new events
     int answered_ = 0, total_ = 0;

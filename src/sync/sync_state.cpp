@@ -64,6 +64,7 @@ QByteArray sync_state_text(const sync_state& state)
     }
     const QJsonObject root{{QStringLiteral("calendar"), state.calendar},
                            {QStringLiteral("sync_token"), state.sync_token},
+                           {QStringLiteral("written_since_token"), QJsonArray::fromStringList(state.written_since_token)},
                            {QStringLiteral("resources"), resources}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
@@ -78,6 +79,8 @@ std::optional<sync_state> sync_state_from_text(const QByteArray& text)
     sync_state state;
     state.calendar = root.value(QStringLiteral("calendar")).toString();
     state.sync_token = root.value(QStringLiteral("sync_token")).toString();
+    for (const QJsonValue href : root.value(QStringLiteral("written_since_token")).toArray())
+        state.written_since_token << href.toString();
     for (const QJsonValue value : root.value(QStringLiteral("resources")).toArray()) {
         const QJsonObject o = value.toObject();
         synced_resource r;

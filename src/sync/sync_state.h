@@ -8,6 +8,7 @@
 #include "schedule_store.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -34,6 +35,10 @@ struct sync_state {
     QString calendar; // the calendar's address
     QString sync_token;
     std::vector<synced_resource> resources;
+    // The resources this machine wrote or deleted after the token was taken. A server's report of
+    // the changes since a token may leave out one created and deleted since, or one put back as it
+    // was: the next report's sync reads each of these again unless the report names it.
+    QStringList written_since_token;
     friend bool operator==(const sync_state&, const sync_state&) = default;
 };
 

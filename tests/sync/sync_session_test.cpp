@@ -118,14 +118,14 @@ TEST_P(SyncWithServer, BothWays)
     EXPECT_EQ(schedule_lines(data), (QStringList{"S 0,2026,12,21,10,0,there", "S 1,2026,12,20,9,0,here"}));
     EXPECT_EQ(server_events(*server, calendar), (QStringList{"20261220T090000 here", "20261221T100000 there"}));
 
-    // Nothing to do, in one request: after our own changes the whole listing (which takes a fresh
-    // token), then the report of the changes since that token (both servers offer one).
-    for (const bool by_token : {false, true}) {
+    // Nothing to do, in one request: the report of the changes since the token (both servers
+    // offer one), which names our own upload with the version we have.
+    for (int i = 0; i < 2; ++i) {
         folder_book book(data.path(), NOW);
         const sync_outcome again = run_sync(account, book);
         ASSERT_EQ(again.state, sync_outcome::status::ok);
         EXPECT_EQ(again.added_here + again.removed_here + again.added_there + again.removed_there, 0);
-        EXPECT_EQ(again.by_token, by_token);
+        EXPECT_TRUE(again.by_token);
         EXPECT_EQ(again.requests, 1);
     }
 
@@ -153,6 +153,66 @@ TEST_P(SyncWithServer, BothWays)
         EXPECT_EQ(fourth.removed_here, 1);
     }
     EXPECT_EQ(schedule_lines(data), QStringList{});
+}
+
+// An event we uploaded and the other device deleted before our next sync: a server may leave it
+// out of the report of the changes since a token taken before the upload, as it was neither there
+// then nor is now. It is still found gone, whether the other device deleted it at once or after a
+// sync in between; and an entry we deleted that the other device put back as it was comes back.
+TEST_P(SyncWithServer, OurUploadDeletedThereBeforeTheNextSync)
+{
+    const auto uid_of = [&](const QString& summary) {
+        for (const QJsonValue v : server->peer_list(calendar))
+            if (v.toObject().value(QStringLiteral("summary")).toString() == summary)
+                return v.toObject().value(QStringLiteral("uid")).toString();
+        return QString();
+    };
+    data.write("schedule.txt", "S 0,2026,12,20,9,0,at once\r\nS 0,2026,12,21,9,0,later\r\n");
+    {
+        folder_book book(data.path(), NOW);
+        ASSERT_EQ(run_sync(account, book).added_there, 2);
+    }
+    ASSERT_TRUE(server->peer_delete(calendar, uid_of(QStringLiteral("at once"))));
+    {
+        folder_book book(data.path(), NOW);
+        const sync_outcome outcome = run_sync(account, book);
+        ASSERT_EQ(outcome.state, sync_outcome::status::ok);
+        EXPECT_TRUE(outcome.by_token);
+        EXPECT_EQ(outcome.removed_here, 1);
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,21,9,0,later"});
+    {
+        folder_book book(data.path(), NOW);
+        EXPECT_EQ(run_sync(account, book).removed_here, 0);
+    }
+    ASSERT_TRUE(server->peer_delete(calendar, uid_of(QStringLiteral("later"))));
+    {
+        folder_book book(data.path(), NOW);
+        EXPECT_EQ(run_sync(account, book).removed_here, 1);
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{});
+    EXPECT_EQ(server->peer_list(calendar).size(), 0);
+
+    // The other device's event, deleted here and then put back there exactly as it was.
+    const auto put_back = [&] {
+        return server->peer_add(calendar, QStringLiteral("back"), QStringLiteral("back"), QStringLiteral("20261223T080000"));
+    };
+    ASSERT_TRUE(put_back());
+    {
+        folder_book book(data.path(), NOW);
+        EXPECT_EQ(run_sync(account, book).added_here, 1);
+        EXPECT_EQ(run_sync(account, book).requests, 1);
+        const day_view day = book.book.view_of_day(encode_date(2026, 12, 23));
+        ASSERT_TRUE(book.book.delete_from_day(day, 0, NOW));
+        ASSERT_TRUE(book.book.save(QString(), NOW).ok());
+        EXPECT_EQ(run_sync(account, book).removed_there, 1);
+    }
+    ASSERT_TRUE(put_back());
+    {
+        folder_book book(data.path(), NOW);
+        EXPECT_EQ(run_sync(account, book).added_here, 1);
+    }
+    EXPECT_EQ(schedule_lines(data), QStringList{"S 0,2026,12,23,8,0,back"});
 }
 
 namespace {
