@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLibrary>
@@ -137,7 +138,8 @@ void main_window::open_sync_settings()
         service->store_password(password_key(sync_settings_.user, sync_settings_.calendar), sync_password_, [](bool) {});
     const write_outcome written = write_sync_settings(folder_, sync_settings_);
     if (written.state != write_outcome::status::ok)
-        show_error(message_kind::cannot_write, QString::fromUtf8("同期の設定: ") + written.error);
+        show_message(QString::fromUtf8("同期の設定を保存できません。この設定は次に起動するまでのものになります。\n%1\n%2")
+                         .arg(QDir::toNativeSeparators(sync_settings_path(folder_)), written.error));
     sync_now_button_->setEnabled(sync_settings_.enabled);
     if (!sync_settings_.enabled) {
         sync_period_timer_->stop();

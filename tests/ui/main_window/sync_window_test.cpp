@@ -195,3 +195,41 @@ TEST(SyncWindow, WrongPasswordInTheStatusLine)
     EXPECT_EQ(status->text(), u("同期はしていません。"));
     EXPECT_TRUE(server.peer_list(calendar).isEmpty());
 }
+
+// The settings cannot be written (the settings' folder is a file): the window says so with the
+// place and the reason, and syncs with them for this run all the same.
+TEST(SyncWindow, SettingsThatCannotBeSaved)
+{
+    machine_folders machine;
+    const QString blocked = machine.config.path() + QStringLiteral("/not-a-folder");
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_CONFIG_HOME", blocked.toUtf8());
+    caldav_server server(server_kind::radicale);
+    ASSERT_TRUE(server.started());
+    const QUrl calendar = server.make_calendar(QStringLiteral("work"));
+    window_fixture w("S 0,2026,12,18,10,0,from here\r\n", TODAY);
+    w.ui->pages->setCurrentIndex(2);
+    seen_box seen;
+    when_modal([&](QWidget* dialog) {
+        type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
+        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
+        type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
+        press(child<QPushButton>(dialog, "search_button"));
+        QTRY_VERIFY_WITH_TIMEOUT(child<QComboBox>(dialog, "calendar_box")->count() > 0, 30000);
+        set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+        answer_box(seen, QString());
+        press(child<QPushButton>(dialog, "save_button"));
+    });
+    press(child<QPushButton>(w.form.get(), "sync_settings_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.text.isEmpty(), 30000);
+    const QStringList said = seen.text.split(QLatin1Char('\n'));
+    ASSERT_EQ(said.size(), 3) << seen.text.toStdString();
+    EXPECT_EQ(said[0], u("同期の設定を保存できません。この設定は次に起動するまでのものになります。"));
+    EXPECT_TRUE(said[1].startsWith(blocked + QLatin1Char('/'))) << said[1].toStdString();
+    EXPECT_FALSE(said[2].isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(w.form.get(), "sync_status")->text().contains(u("に同期しました")), 30000);
+    EXPECT_EQ(events_of(server, calendar), QStringList{"20261218T100000 from here"});
+}
