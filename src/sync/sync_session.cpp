@@ -48,9 +48,10 @@ void sync_session::start(std::function<void(const sync_outcome&)> done)
         return;
     }
     state_path_ = sync_state_path(account_.data_folder, account_.calendar.toString());
-    last_ = read_sync_state(state_path_).value_or(sync_state{});
+    on_disk_ = read_sync_state(state_path_);
+    last_ = on_disk_.value_or(sync_state{});
     if (last_.calendar != account_.calendar.toString())
-        last_ = sync_state{account_.calendar.toString(), {}, {}};
+        last_ = sync_state{account_.calendar.toString(), {}, {}, {}};
     start_round();
 }
 
@@ -238,7 +239,7 @@ void sync_session::decide()
     // The book has the calendar's changes: from here on the state says so.
     plan_.state.written_since_token
         = plan_.state.sync_token == last_.sync_token && !last_.sync_token.isEmpty() ? last_.written_since_token : QStringList();
-    write_sync_state(state_path_, plan_.state);
+    keep_state();
     push();
 }
 
@@ -449,7 +450,7 @@ void sync_session::finish()
         plan_.state.written_since_token += written_;
         plan_.state.written_since_token.removeDuplicates();
     }
-    write_sync_state(state_path_, plan_.state);
+    keep_state();
     if (newer_there_) {
         if (round_ < MAX_ROUNDS) {
             last_ = plan_.state;
@@ -462,6 +463,17 @@ void sync_session::finish()
     outcome_.requests = client_.sent();
     if (done_)
         done_(outcome_);
+}
+
+void sync_session::keep_state()
+{
+    // A sync that changed nothing leaves the file as it is.
+    if (on_disk_ && *on_disk_ == plan_.state)
+        return;
+    if (write_sync_state(state_path_, plan_.state).state == write_outcome::status::ok)
+        on_disk_ = plan_.state;
+    else
+        on_disk_.reset();
 }
 
 void sync_session::fail(sync_outcome::status why, const dav_reply& reply)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace davudor {
 
@@ -49,6 +50,8 @@ private:
     void push_next();
     void exclude(const sync_plan::occurrences_gone& gone);
     void finish();
+    // Writes the state when it differs from the file's.
+    void keep_state();
     void fail(sync_outcome::status why, const dav_reply& reply = {});
     QUrl resource_url(const QString& href) const;
 
@@ -60,6 +63,7 @@ private:
     sync_outcome outcome_;
     QString state_path_;
     sync_state last_;
+    std::optional<sync_state> on_disk_; // the state file as last read or written
     calendar_listing listing_; // the calendar's resources this round, kept once for every batch
     std::vector<synced_resource> fetched_;
     sync_plan plan_;
