@@ -131,9 +131,11 @@ int main(int argc, char** argv)
         // A full listing after our own upload takes a fresh token.
         print("sync after the upload (whole listing)", timed_sync(account, book));
     }
-    // Nothing changed, by token.
+    // Nothing changed, by token; SYNC_BENCH_REPEAT more times for a profile of it.
     const measured unchanged = timed_sync(account, book);
     print("sync, nothing changed (by token)", unchanged);
+    for (int i = qEnvironmentVariableIntValue("SYNC_BENCH_REPEAT"); i > 0; --i)
+        print("sync, nothing changed (by token), again", timed_sync(account, book));
     // One entry deleted here, as the day editor deletes it: one DELETE.
     const day_view first_day = book.book.view_of_day(encode_date(2027, 1, 1));
     if (!book.book.delete_from_day(first_day, 0, NOW) || !book.book.save(QString(), NOW).ok()) {

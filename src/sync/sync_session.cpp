@@ -110,7 +110,9 @@ void sync_session::changes_since_token()
                      new_token_ = m.sync_token;
                      outcome_.by_token = true;
                      listing_ = std::move(listing);
-                     fetch(resources_to_fetch(last_, listing_, now_));
+                     to_fetch_ = resources_to_fetch(last_, listing_, now_);
+                     next_fetch_ = 0;
+                     fetch();
                  });
 }
 
@@ -152,20 +154,22 @@ void sync_session::list_calendar()
             return;
         }
         listing_ = std::move(listing);
-        fetch(resources_to_fetch(last_, listing_, now_));
+        to_fetch_ = resources_to_fetch(last_, listing_, now_);
+        next_fetch_ = 0;
+        fetch();
     });
 }
 
-void sync_session::fetch(QStringList hrefs)
+void sync_session::fetch()
 {
-    if (hrefs.isEmpty()) {
+    if (next_fetch_ >= to_fetch_.size()) {
         decide();
         return;
     }
-    const QStringList batch = hrefs.mid(0, MULTIGET_BATCH);
-    hrefs = hrefs.mid(MULTIGET_BATCH);
+    const QStringList batch = to_fetch_.mid(next_fetch_, MULTIGET_BATCH);
+    next_fetch_ += batch.size();
     client_.send("REPORT", account_.calendar, multiget_body(batch), {{"Depth", "1"}},
-                 [this, hrefs, batch](const dav_reply& reply) {
+                 [this, batch](const dav_reply& reply) {
                      if (reply.failed != dav_reply::failure::none) {
                          fail(sync_outcome::status::network, reply);
                          return;
@@ -216,7 +220,7 @@ void sync_session::fetch(QStringList hrefs)
                      if (given < batch.size())
                          all_fetched_ = false; // what was not given is fetched again next time
                      ++answered_;
-                     fetch(hrefs);
+                     fetch();
                  });
 }
 
@@ -294,10 +298,12 @@ void sync_session::push()
 {
     // Names in use: a new event never takes one, so that a PUT never meets an event of ours.
     taken_.clear();
-    for (const synced_resource& r : plan_.state.resources)
-        taken_.insert(r.href);
-    for (const synced_resource& r : last_.resources)
-        taken_.insert(r.href);
+    if (!plan_.put_there.empty()) {
+        for (const synced_resource& r : plan_.state.resources)
+            taken_.insert(r.href);
+        for (const synced_resource& r : last_.resources)
+            taken_.insert(r.href);
+    }
     total_ = answered_ + static_cast<int>(plan_.put_there.size() + plan_.delete_there.size() + 2 * plan_.exclude_there.size());
     push_next();
 }

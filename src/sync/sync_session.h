@@ -41,7 +41,8 @@ private:
     void changes_since_token();
     void list_calendar();
     // Reads the resources at hrefs, in batches, then decides.
-    void fetch(QStringList hrefs);
+    // The next batch of to_fetch_ in a calendar-multiget; the plan once all are read.
+    void fetch();
     void decide();
     // Many entries removed on one side at once are removed on the other only as the user answered;
     // unanswered, they are held and counted in the outcome.
@@ -73,6 +74,8 @@ private:
     bool newer_there_ = false;   // a PUT or DELETE met a newer version
     QStringList written_;        // what this round wrote or deleted there
     std::size_t next_put_ = 0, next_delete_ = 0, next_exclude_ = 0;
+    QStringList to_fetch_; // what this round reads
+    qsizetype next_fetch_ = 0;
     QSet<QString> taken_; // resource names in use, for the names of new events
     int answered_ = 0, total_ = 0;
     bool ended_ = false;
