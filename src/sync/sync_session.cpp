@@ -183,32 +183,30 @@ void sync_session::fetch()
                          fail(sync_outcome::status::bad_answer, reply);
                          return;
                      }
-                     const schedule_store none;
                      int given = 0;
                      for (const dav_response& r : m.responses) {
-                         if (r.status == 404 && batch.contains(resource_url(r.href).path(QUrl::FullyEncoded))) {
+                         const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
+                         if (r.status == 404 && batch.contains(path)) {
                              // Gone since the listing, or since we wrote it.
-                             listing_.erase(resource_url(r.href).path(QUrl::FullyEncoded));
+                             listing_.erase(path);
                              ++given;
                              continue;
                          }
-                         if (!r.calendar_data.isEmpty())
-                             ++given;
                          if (r.calendar_data.isEmpty())
                              continue; // not given: the next sync reads it
+                         ++given;
                          if (r.calendar_data.size() > MAX_EVENT_BYTES) {
                              dav_reply large = reply;
                              large.failed = dav_reply::failure::too_large;
                              fail(sync_outcome::status::bad_answer, large);
                              return;
                          }
-                         const QString path = resource_url(r.href).path(QUrl::FullyEncoded);
                          const auto listed = listing_.find(path);
                          if (listed == listing_.end())
                              continue; // not asked for: left to the listing of the next sync
                          const ical_read_result read = read_ical(
                              std::string_view(r.calendar_data.constData(), static_cast<std::size_t>(r.calendar_data.size())),
-                             none, book_.charset(), now_);
+                             no_book_, book_.charset(), now_);
                          synced_resource got{path, r.etag.isEmpty() ? listed->second : r.etag, {}};
                          if (read.state == ical_read_result::status::ok) {
                              got.entries = read.plan.entries;
@@ -253,17 +251,20 @@ void sync_session::hold_large_removals()
     if (static_cast<int>(plan_.remove_here.size()) > LARGE_SYNC_REMOVAL) {
         switch (account_.gone_there) {
         case removal_answer::remove: break;
-        case removal_answer::ask:
+        case removal_answer::ask: {
             outcome_.held_gone_there = static_cast<int>(plan_.remove_here.size());
             // The state keeps the resources that went, so that the next sync finds them gone again.
+            QSet<QString> kept;
+            for (const synced_resource& r : plan_.state.resources)
+                kept.insert(r.href);
             for (const synced_resource& old : last_.resources)
-                if (std::none_of(plan_.state.resources.begin(), plan_.state.resources.end(),
-                                 [&](const synced_resource& r) { return r.href == old.href; }))
+                if (!kept.contains(old.href))
                     plan_.state.resources.push_back(old);
             plan_.remove_here.clear();
             // And the calendar's token stays where it was, so that its report names them again.
             plan_.state.sync_token = last_.sync_token;
             break;
+        }
         case removal_answer::put_back:
             // They stay in the book and go to the server again as new events.
             plan_.put_there.insert(plan_.put_there.end(), plan_.remove_here.begin(), plan_.remove_here.end());
@@ -322,7 +323,7 @@ void sync_session::push_next()
             ++answered_;
             emit progress(answered_, total_);
             if (reply.failed == dav_reply::failure::none && (succeeded(reply.status) || reply.status == 404)) {
-                std::erase_if(plan_.state.resources, [&](const synced_resource& r) { return r.href == gone.href; });
+                deleted_there_.insert(gone.href); // out of the state when the round ends
                 ++outcome_.removed_there;
                 written_ << gone.href;
             } else if (reply.status == 412) {
@@ -451,6 +452,10 @@ void sync_session::finish()
 {
     if (ended_)
         return;
+    if (!deleted_there_.isEmpty()) {
+        std::erase_if(plan_.state.resources, [this](const synced_resource& r) { return deleted_there_.contains(r.href); });
+        deleted_there_.clear();
+    }
     // The token was taken before our own changes: the next report from it is checked against them.
     if (!plan_.state.sync_token.isEmpty()) {
         plan_.state.written_since_token += written_;

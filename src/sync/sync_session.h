@@ -73,8 +73,10 @@ private:
     int round_ = 0;
     bool newer_there_ = false;   // a PUT or DELETE met a newer version
     QStringList written_;        // what this round wrote or deleted there
+    QSet<QString> deleted_there_; // confirmed DELETEs of this round
     std::size_t next_put_ = 0, next_delete_ = 0, next_exclude_ = 0;
     QStringList to_fetch_; // what this round reads
+    const schedule_store no_book_; // events are read as for an empty book: the plan compares them
     qsizetype next_fetch_ = 0;
     QSet<QString> taken_; // resource names in use, for the names of new events
     int answered_ = 0, total_ = 0;

@@ -66,6 +66,18 @@ QStringList events_of(caldav_server& server, const QUrl& calendar)
 
 const TDateTime TODAY = encode_date(2026, 12, 15) + encode_time(12, 0, 0, 0);
 
+// In the settings dialog, as the user does: the server's address, the name and the password
+// typed, the calendars searched for and found, syncing ticked.
+void fill_in(QWidget* dialog, caldav_server& server)
+{
+    type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
+    type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
+    type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
+    press(child<QPushButton>(dialog, "search_button"));
+    QTRY_VERIFY_WITH_TIMEOUT(child<QComboBox>(dialog, "calendar_box")->count() > 0, 30000);
+    set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+}
+
 } // namespace
 
 // Set up through the dialog: the address, the name and the password typed, the calendar found
@@ -85,15 +97,9 @@ TEST(SyncWindow, SetUpAndSync)
     bool saved = false;
     when_modal([&](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), u("同期の設定"));
-        type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
-        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
-        type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
-        press(child<QPushButton>(dialog, "search_button"));
-        auto* calendars = child<QComboBox>(dialog, "calendar_box");
-        QTRY_VERIFY_WITH_TIMEOUT(calendars->count() > 0, 30000);
+        fill_in(dialog, server);
         EXPECT_EQ(child<QLabel>(dialog, "search_note")->text(), u("カレンダーが 1 個見つかりました。"));
-        EXPECT_EQ(calendars->currentData().toUrl(), calendar);
-        set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+        EXPECT_EQ(child<QComboBox>(dialog, "calendar_box")->currentData().toUrl(), calendar);
         press(child<QPushButton>(dialog, "save_button"));
         saved = true;
     });
@@ -124,12 +130,7 @@ void set_up_sync(window_fixture& w, caldav_server& server)
 {
     w.ui->pages->setCurrentIndex(2);
     when_modal([&](QWidget* dialog) {
-        type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
-        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
-        type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
-        press(child<QPushButton>(dialog, "search_button"));
-        QTRY_VERIFY_WITH_TIMEOUT(child<QComboBox>(dialog, "calendar_box")->count() > 0, 30000);
-        set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+        fill_in(dialog, server);
         press(child<QPushButton>(dialog, "save_button"));
     });
     press(child<QPushButton>(w.form.get(), "sync_settings_button"));
@@ -214,12 +215,7 @@ TEST(SyncWindow, SettingsThatCannotBeSaved)
     w.ui->pages->setCurrentIndex(2);
     seen_box seen;
     when_modal([&](QWidget* dialog) {
-        type_into(child<QLineEdit>(dialog, "address_edit"), server.base().toString());
-        type_into(child<QLineEdit>(dialog, "user_edit"), server.user());
-        type_into(child<QLineEdit>(dialog, "password_edit"), server.password());
-        press(child<QPushButton>(dialog, "search_button"));
-        QTRY_VERIFY_WITH_TIMEOUT(child<QComboBox>(dialog, "calendar_box")->count() > 0, 30000);
-        set_check(child<QCheckBox>(dialog, "enabled_box"), true);
+        fill_in(dialog, server);
         answer_box(seen, QString());
         press(child<QPushButton>(dialog, "save_button"));
     });
