@@ -1,6 +1,7 @@
 #include "alarm_sound.h"
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <QThreadPool>
 
@@ -8,9 +9,38 @@
 
 namespace davudor {
 
+namespace {
+
+// The event sound library, opened when the first alarm rings: a start does not load it and the
+// half dozen libraries it brings.
+struct sound_library {
+    void* handle = nullptr;
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_context_change_props) change_props = nullptr;
+    decltype(&ca_context_open) open = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+
+    bool load()
+    {
+        handle = dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return false;
+        create = reinterpret_cast<decltype(create)>(dlsym(handle, "ca_context_create"));
+        destroy = reinterpret_cast<decltype(destroy)>(dlsym(handle, "ca_context_destroy"));
+        change_props = reinterpret_cast<decltype(change_props)>(dlsym(handle, "ca_context_change_props"));
+        open = reinterpret_cast<decltype(open)>(dlsym(handle, "ca_context_open"));
+        play = reinterpret_cast<decltype(play)>(dlsym(handle, "ca_context_play"));
+        return create && destroy && change_props && open && play;
+    }
+};
+
+} // namespace
+
 struct alarm_sound::player {
     QThreadPool thread; // one worker: the sounds queue up rather than pile up threads
     std::mutex lock;
+    sound_library canberra;
     ca_context* context = nullptr;
     bool failed = false;
 
@@ -19,7 +49,8 @@ struct alarm_sound::player {
     {
         thread.waitForDone();
         if (context)
-            ca_context_destroy(context);
+            canberra.destroy(context);
+        // The library stays loaded: its sound server's threads may outlive the context.
     }
 
     void play_now()
@@ -28,19 +59,23 @@ struct alarm_sound::player {
         if (failed)
             return;
         if (!context) {
-            if (ca_context_create(&context) != CA_SUCCESS) {
+            if (!canberra.load()) {
+                failed = true; // no sound library installed: the beep is all there is
+                return;
+            }
+            if (canberra.create(&context) != CA_SUCCESS) {
                 context = nullptr;
                 failed = true;
                 return;
             }
-            ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Davudor", CA_PROP_APPLICATION_ID, "davudor",
+            canberra.change_props(context, CA_PROP_APPLICATION_NAME, "Davudor", CA_PROP_APPLICATION_ID, "davudor",
                                     CA_PROP_APPLICATION_ICON_NAME, "davudor", nullptr);
-            if (ca_context_open(context) != CA_SUCCESS) {
+            if (canberra.open(context) != CA_SUCCESS) {
                 failed = true; // no sound server, no device: the beep is all there is
                 return;
             }
         }
-        ca_context_play(context, 0, CA_PROP_EVENT_ID, "alarm-clock-elapsed", CA_PROP_EVENT_DESCRIPTION, "Davudor alarm",
+        canberra.play(context, 0, CA_PROP_EVENT_ID, "alarm-clock-elapsed", CA_PROP_EVENT_DESCRIPTION, "Davudor alarm",
                         nullptr);
     }
 };

@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace davudor {
 
+struct ical_functions;
+
 inline constexpr int ALARM_CHECK_INTERVAL_MS = 60000;
 // How long closing waits for another program to finish writing a data file.
 inline constexpr int CLOSE_WAIT_MS = 10000;
@@ -127,6 +129,10 @@ private:
 
     void write_settings();
 
+    // The iCalendar library, loaded the first time the user exports or imports; nothing, after
+    // telling the user, when it cannot be.
+    const ical_functions* ical_library();
+
     // The sync with a calendar server.
     class window_book_side;
     void build_sync_controls();
@@ -190,6 +196,7 @@ private:
     QString sync_password_; // in memory only
     bool sync_password_known_ = false;
     bool sync_password_lookup_ = false; // a read from the secret store is out
+    const ical_functions* ical_ = nullptr;
     sync_service* sync_service_ = nullptr;
     bool sync_load_failed_ = false;
     QString sync_load_error_;

@@ -2,10 +2,12 @@
 #include "main_window.h"
 
 #include "book_messages.h"
-#include "ical_exchange.h"
+#include "ical_library.h"
 #include "toolkit.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibrary>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -43,8 +45,8 @@ struct background_read {
 // Reads the iCalendar file at path for book on a thread of its own, behind a progress dialog
 // whose キャンセル abandons the read; nothing when the user cancelled. A libical call cannot be
 // interrupted, so a cancelled read runs on to its end and its result is dropped.
-std::optional<ical_read_result> read_in_background(QWidget* owner, const QString& path, const schedule_book& book,
-                                                   TDateTime now)
+std::optional<ical_read_result> read_in_background(QWidget* owner, decltype(&read_ical_file) read_ical_file,
+                                                   const QString& path, const schedule_book& book, TDateTime now)
 {
     auto shared = std::make_shared<background_read>();
     // The thread is detached: cancelling leaves it to finish alone, and quitting does not wait for
@@ -52,7 +54,7 @@ std::optional<ical_read_result> read_in_background(QWidget* owner, const QString
     // counted against) and otherwise uses libical (whose zone cache is never freed), the C
     // library's time functions and Qt's text conversions: no object of static storage that the
     // program's end destroys. So the process may end while it runs, and the thread ends with it.
-    std::thread([shared, path = QString(path.constData(), path.size()), entries = book.entries(),
+    std::thread([shared, read_ical_file, path = QString(path.constData(), path.size()), entries = book.entries(),
                  charset = book.charset(), now] {
         ical_read_result result;
         std::optional<QString> failure;
@@ -109,14 +111,31 @@ std::optional<ical_read_result> read_in_background(QWidget* owner, const QString
 
 } // namespace
 
+const ical_functions* main_window::ical_library()
+{
+    if (ical_)
+        return ical_;
+    QLibrary library(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(ICAL_LIBRARY_NAME));
+    const auto functions = reinterpret_cast<ical_functions_fn>(library.resolve(ICAL_LIBRARY_ENTRY));
+    if (!functions) {
+        show_message(QString::fromUtf8("iCalendar の部品を読み込めません。\n%1").arg(library.errorString()));
+        return nullptr;
+    }
+    ical_ = functions();
+    return ical_;
+}
+
 void main_window::export_calendar()
 {
+    const ical_functions* ical = ical_library();
+    if (!ical)
+        return;
     const QString path = ask_file_to_write(this, QString::fromUtf8("iCalendar に書き出す"),
                                            QDir::home().filePath(QStringLiteral("schedule.ics")), ICAL_FILTER,
                                            QStringLiteral("ics"));
     if (path.isEmpty())
         return;
-    const write_outcome written = export_ical(path, book_.entries(), book_.charset());
+    const write_outcome written = ical->export_file(path, book_.entries(), book_.charset());
     if (!written.ok()) {
         show_message(QString::fromUtf8("%1 に書き出せません。\n%2").arg(QDir::toNativeSeparators(path), written.error));
         return;
@@ -128,12 +147,15 @@ void main_window::export_calendar()
 
 void main_window::import_calendar()
 {
+    const ical_functions* ical = ical_library();
+    if (!ical)
+        return;
     const QString path
         = ask_file_to_read(this, QString::fromUtf8("iCalendar を読み込む"), QDir::homePath(), ICAL_FILTER);
     if (path.isEmpty())
         return;
     const QString name = QDir::toNativeSeparators(path);
-    const std::optional<ical_read_result> done = read_in_background(this, path, book_, now());
+    const std::optional<ical_read_result> done = read_in_background(this, ical->read_file, path, book_, now());
     if (!done)
         return; // cancelled: nothing is added
     if (const QString refusal = import_refusal(name, *done); !refusal.isEmpty()) {
