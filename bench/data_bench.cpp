@@ -149,6 +149,28 @@ BENCHMARK(first_at_or_after_end)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
 {
+    shared(); // the test data is built here, outside every timing
+    // The load against reading and splitting the same bytes, each a fresh store and fresh files
+    // as at start-up; the store is freed outside the timing.
+    print_interleaved_ratios({{"load 30000", "read + split",
+                               [] {
+                                   double total = 0;
+                                   for (int i = 0; i < 10; ++i) {
+                                       auto files = std::make_unique<data_files>(shared().dir.path());
+                                       auto store = std::make_unique<schedule_store>();
+                                       total += mean_ms(1, [&] { files->load_data(*store); });
+                                       benchmark::DoNotOptimize(store->schedule_count());
+                                   }
+                                   return total / 10;
+                               },
+                               [] {
+                                   return mean_ms(10, [] {
+                                       const read_outcome file = read_whole_file(shared().path(SCHEDULE_FILE));
+                                       const auto lines = split_lines(file.bytes);
+                                       benchmark::DoNotOptimize(lines.size());
+                                   });
+                               }}},
+                             21);
     return run_benchmarks_with_ratios(argc, argv,
                                       {{"load_data", "load_floor_read_and_split"},
                                        {"save_formatting", "save_floor_copy_same_bytes"},

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fstream>
 #include <poll.h>
 #include <set>
@@ -29,25 +30,26 @@ double now_ms()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// User and system CPU of the process, in milliseconds.
+// CPU time of the process, in milliseconds to the nanosecond: the time on a CPU of each of its
+// threads (the first field of /proc/PID/task/TID/schedstat), summed. The 10 ms ticks of
+// /proc/PID/stat are too coarse for a start of a few dozen milliseconds.
 double cpu_ms(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = all.rfind(')');
-    if (close == std::string::npos)
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = opendir(tasks.c_str());
+    if (!folder)
         return -1;
-    // Fields after the name: state is the 3rd field; utime and stime are the 14th and 15th.
-    const char* p = all.c_str() + close + 2;
-    unsigned long long utime = 0, stime = 0;
-    int field = 3;
-    while (*p && field < 14) {
-        if (*p++ == ' ')
-            ++field;
+    unsigned long long total_ns = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        unsigned long long on_cpu_ns = 0;
+        if (stat >> on_cpu_ns)
+            total_ns += on_cpu_ns;
     }
-    if (std::sscanf(p, "%llu %llu", &utime, &stime) != 2)
-        return -1;
-    return (utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    closedir(folder);
+    return static_cast<double>(total_ns) / 1e6;
 }
 
 long rss_kb(pid_t pid)
@@ -143,6 +145,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "first_frame: no drawing within %s s\n", argv[1]);
         return 2;
     }
-    std::printf("%.2f %.2f %.1f %ld\n", map_at - start, draw_at - start, cpu, rss);
+    std::printf("%.2f %.2f %.3f %ld\n", map_at - start, draw_at - start, cpu, rss);
     return 0;
 }

@@ -87,6 +87,7 @@ BENCHMARK(import_30000_into_an_empty_book)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    shared(); // the test data is built here, outside every timing
     return run_benchmarks_with_ratios(argc, argv,
                                       {{"export_30000", "load_schedule_file"},
                                        {"import_30000_into_an_empty_book", "load_schedule_file"}});

@@ -150,18 +150,87 @@ void warm_repaint_of_a_month_of_300(benchmark::State& state)
     }
 }
 
-} // namespace
-
 BENCHMARK(first_visit_to_a_month_of_300_new_texts)->Unit(benchmark::kMillisecond)->Iterations(NEW_MONTHS);
 BENCHMARK(warm_repaint_of_a_month_of_300)->Unit(benchmark::kMillisecond);
 BENCHMARK(refresh_and_paint_30000_entries)->Unit(benchmark::kMillisecond);
 BENCHMARK(refresh_and_paint_300_in_month_only)->Unit(benchmark::kMillisecond);
 BENCHMARK(refresh_and_paint_empty_store)->Unit(benchmark::kMillisecond);
 
+// The same figures, each interleaved with its floor repetition by repetition, on windows built
+// once, before any timing.
+void print_interleaved()
+{
+    window full(filling::full), month(filling::month_only), empty(filling::empty);
+    auto refresh = [](window& w) {
+        auto* grid = w.form->findChild<string_grid*>(QStringLiteral("month_grid"));
+        auto* hide_times = w.form->findChild<QCheckBox*>(QStringLiteral("hide_times_box"));
+        auto image = std::make_shared<QImage>(grid->size(), QImage::Format_RGB32);
+        return [grid, hide_times, image] {
+            return mean_ms(20, [&] {
+                hide_times->click();
+                grid->render(image.get());
+                benchmark::DoNotOptimize(image->constBits());
+            });
+        };
+    };
+    // Months of 300 texts seen nowhere else, as many as the store holds: each repetition visits
+    // the next few for the first time.
+    constexpr int months = MAX_SCHEDULE / 300, visits = 6, repetitions = 15;
+    static_assert(visits * repetitions < months);
+    QTemporaryDir dir;
+    std::string schedule;
+    const TDateTime first = encode_date(2012, 1, 1);
+    for (int m = 0; m < months; ++m) {
+        const date_parts d = decode_date(add_months(first, m));
+        for (int i = 0; i < 300; ++i)
+            schedule += "S " + std::to_string(i % 2) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
+                + std::to_string(1 + i % 28) + "," + std::to_string(8 + i / 28) + ",0,予定" + std::to_string(m) + "-"
+                + std::to_string(i) + " 打ち合わせ\r\n";
+    }
+    QFile file(dir.filePath(QStringLiteral("schedule.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write(schedule.data(), static_cast<qint64>(schedule.size()));
+    file.close();
+    set_clock([first] { return first + 0.5; });
+    main_window visiting(dir.path());
+    visiting.show();
+    stop_alarms(visiting);
+    auto* visit_grid = visiting.findChild<string_grid*>(QStringLiteral("month_grid"));
+    auto* next = visiting.findChild<QAbstractButton*>(QStringLiteral("next_month_button"));
+    QImage visit_image(visit_grid->size(), QImage::Format_RGB32);
+    visit_grid->render(&visit_image);
+    auto* warm_grid = month.form->findChild<string_grid*>(QStringLiteral("month_grid"));
+    QImage warm_image(warm_grid->size(), QImage::Format_RGB32);
+    warm_grid->render(&warm_image);
+
+    print_interleaved_ratios(
+        {{"refresh and paint, 30000 in store", "300 in month only", refresh(full), refresh(month)},
+         {"refresh and paint, 30000 in store", "empty store", refresh(full), refresh(empty)},
+         {"first visit to a month of 300 new texts", "warm repaint",
+          [&] {
+              return mean_ms(visits, [&] {
+                  next->click();
+                  visit_grid->render(&visit_image);
+                  benchmark::DoNotOptimize(visit_image.constBits());
+              });
+          },
+          [&] {
+              return mean_ms(visits, [&] {
+                  warm_grid->update();
+                  warm_grid->render(&warm_image);
+                  benchmark::DoNotOptimize(warm_image.constBits());
+              });
+          }}},
+        repetitions);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    print_interleaved();
     return run_benchmarks_with_ratios(argc, argv,
                                       {{"refresh_and_paint_30000_entries", "refresh_and_paint_empty_store"},
                                        {"refresh_and_paint_30000_entries", "refresh_and_paint_300_in_month_only"},

@@ -6,7 +6,8 @@
 #   month    the program on a folder holding only the shown month's 300 entries
 #   full     the same 300 entries among 30000, with a 100 KB memo
 # Each start is timed by bench/first_frame (an X client started before the launch: map, first
-# drawing by X Damage, CPU time, resident memory) and ended with SIGKILL, so no save runs.
+# drawing by X Damage, CPU time of all its threads, resident memory) and ended with SIGKILL, so no
+# save runs.
 # Prints each round's ratios, then the median and range of each figure and ratio.
 # Usage: bench/startup_bench.sh [rounds, default 21]
 set -euo pipefail
@@ -18,7 +19,12 @@ cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDA
 cmake --build "$root/build-bench" -j 2 --target davudor minimal_window first_frame >/dev/null
 
 work=$(mktemp -d)
-display=:$(( 90 + RANDOM % 9 ))
+# A display no other server holds: the first free one from :90, whose lock file names our Xvfb.
+display=
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
+done
+[ -n "$display" ] || { echo "no free display between :90 and :140" >&2; exit 1; }
 # -noreset: the server stays up when its last client goes, so starts never meet a resetting server.
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
@@ -26,9 +32,10 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 export DISPLAY=$display
 frame="$root/build-bench/bench/first_frame"
 for i in $(seq 50); do "$frame" --probe 2>/dev/null && break; sleep 0.1; [ "$i" -lt 50 ] || { echo "Xvfb did not start" >&2; exit 1; }; done
-export XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
+# The server that answered is ours: its lock file holds our Xvfb's process number, and it runs.
+kill -0 "$xvfb" 2>/dev/null && [ "$(tr -d ' ' < "/tmp/.X${display#:}-lock")" = "$xvfb" ] \
+  || { echo "the display $display is not this run's Xvfb" >&2; exit 1; }
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
 mkdir -p "$work/empty" "$work/month" "$work/full"
 year=$(date +%Y) month=$(date +%-m)
 # The shown month (the current one): ten entries a day for 30 days, in both folders.
@@ -53,10 +60,15 @@ program="$root/build-bench/libexec/davudor/Davudor"
 minimal="$root/build-bench/bench/minimal_window"
 configs=(minimal empty month full)
 start() { # config -> "map_ms draw_ms cpu_ms rss_kb"
+  # A fresh runtime folder for every start: no lock, socket or cache left by the one before.
+  local runtime
+  runtime=$(mktemp -d "$work/runtime.XXXXXX")
+  chmod 700 "$runtime"
   case $1 in
-    minimal) (cd "$work/empty" && "$frame" 20 "$minimal") ;;
-    *) (cd "$work/$1" && "$frame" 20 "$program"); rm -f "$work/$1/vazizov.ini" ;;
+    minimal) (cd "$work/empty" && XDG_RUNTIME_DIR=$runtime "$frame" 20 "$minimal") ;;
+    *) (cd "$work/$1" && XDG_RUNTIME_DIR=$runtime "$frame" 20 "$program"); rm -f "$work/$1/vazizov.ini" ;;
   esac
+  rm -rf "$runtime"
 }
 for c in "${configs[@]}"; do start "$c" >/dev/null; done # warm the caches once
 
@@ -97,4 +109,6 @@ awk '
     for (r = 1; r <= rounds; r++) v[r] = draw["full", r] / draw["month", r]; stats("full / month", v, rounds)
     for (r = 1; r <= rounds; r++) v[r] = draw["full", r] / draw["empty", r]; stats("full / empty", v, rounds)
     for (r = 1; r <= rounds; r++) v[r] = draw["empty", r] / draw["minimal", r]; stats("empty / minimal", v, rounds)
+    print "resident memory at the first drawing, per round:"
+    for (r = 1; r <= rounds; r++) v[r] = (rss["full", r] - rss["empty", r]) / 1024; stats("full - empty (MiB)", v, rounds)
   }' "$results"
