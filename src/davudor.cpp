@@ -25,9 +25,6 @@ int main(int argc, char** argv)
     QTranslator qt_texts;
     if (qt_texts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt_texts);
-    // The copy of the icon built into the program, the same drawing as the installed theme's;
-    // every window and dialog takes it.
-    QApplication::setWindowIcon(davudor::program_icon(app.devicePixelRatio()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(davudor::DESKTOP_ENTRY));
     // Qt's own dialogs and boxes draw every character in the program's font too, digits included.
     QApplication::setFont(davudor::ui_font(), "QMessageBox");
@@ -52,6 +49,10 @@ int main(int argc, char** argv)
             return 1;
         }
         davudor::main_window window(QDir::currentPath());
+        // The copy of the icon built into the program, the same drawing as the installed theme's;
+        // every window and dialog takes it, once the window is drawn (a box before then takes it
+        // as it opens).
+        QObject::connect(&window, &davudor::main_window::first_drawn, &window, davudor::use_program_icon);
         instance.on_raise_requested([&window] { window.bring_to_front(); });
         davudor::on_session_end([&window] { window.save_and_quit(); });
         window.show();

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -219,7 +220,6 @@ main_controls::main_controls(const QWidget* w)
     , calendar_page(child<QWidget>(w, "calendar_page"))
     , memo_page(child<QWidget>(w, "memo_page"))
     , tool_page(child<QWidget>(w, "tool_page"))
-    , memo(child<QPlainTextEdit>(w, "memo_edit"))
     , memo_note(child<QLabel>(w, "memo_note"))
     , about(child<QLabel>(w, "about_label"))
     , caption(child<QLabel>(w, "month_caption"))
@@ -234,6 +234,15 @@ main_controls::main_controls(const QWidget* w)
     , next_month(child<QToolButton>(w, "next_month_button"))
     , next_year(child<QToolButton>(w, "next_year_button"))
 {
+}
+
+QPlainTextEdit* main_controls::memo() const
+{
+    if (auto* built = memo_page->findChild<QPlainTextEdit*>(QStringLiteral("memo_edit")))
+        return built;
+    QTabBar* tabs = pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(pages->indexOf(memo_page)).center());
+    return child<QPlainTextEdit>(memo_page, "memo_edit");
 }
 
 QString cell_of(const davudor::main_window& window, int day)

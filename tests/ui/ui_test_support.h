@@ -58,7 +58,9 @@ struct main_controls {
     explicit main_controls(const QWidget* window);
     QTabWidget* pages;
     QWidget *calendar_page, *memo_page, *tool_page;
-    QPlainTextEdit* memo;
+    // The memo's editor, which the window builds when its page is first shown: until then, the
+    // memo page is shown first, with a click on its tab as the user would.
+    QPlainTextEdit* memo() const;
     QLabel *memo_note, *about, *caption;
     QPushButton *save_button, *bulk_delete_button, *this_month;
     QCheckBox* hide_times;

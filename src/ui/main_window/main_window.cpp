@@ -130,14 +130,7 @@ void main_window::build_controls()
     for (int col = 0; col < 7; ++col)
         month_grid_->set_cell(col, 0, QString::fromUtf8(headings[col]));
 
-    // The memo page.
-    memo_edit_ = new QPlainTextEdit(memo_page_);
-    memo_edit_->setObjectName(QStringLiteral("memo_edit"));
-    memo_edit_->setAccessibleName(QString::fromUtf8("メモ"));
-    memo_edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo_edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Text put into the editor by anything else than show_memo replaces the memo waiting.
-    connect(memo_edit_->document(), &QTextDocument::contentsChanged, this, [this] { memo_waiting_.reset(); });
+    // The memo page: its editor is built when the page is first shown (build_memo_editor).
     memo_note_ = new QLabel(memo_page_);
     memo_note_->setObjectName(QStringLiteral("memo_note"));
     memo_note_->setWordWrap(true);
@@ -208,7 +201,7 @@ void main_window::build_controls()
     const auto key = [this](QKeySequence keys, void (QPlainTextEdit::*in_memo)(), void (main_window::*in_book)()) {
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, this, [this, in_memo, in_book] {
-            if (memo_edit_->hasFocus())
+            if (memo_edit_ && memo_edit_->hasFocus())
                 (memo_edit_->*in_memo)();
             else
                 handle([this, in_book] { (this->*in_book)(); });
@@ -236,13 +229,16 @@ main_window::~main_window()
     stop_sync();
 }
 
-void main_window::showEvent(QShowEvent* event)
+void main_window::paintEvent(QPaintEvent* event)
 {
-    QWidget::showEvent(event);
-    if (!first_shown_) {
-        first_shown_ = true;
-        // After the first drawing: the sync library is not loaded before the window is on screen.
-        QTimer::singleShot(0, this, [this] { handle([this] { after_first_drawing(); }); });
+    QWidget::paintEvent(event);
+    if (!first_drawn_) {
+        first_drawn_ = true;
+        // Once this drawing is on screen: the sync library is not loaded before.
+        QTimer::singleShot(0, this, [this] {
+            emit first_drawn();
+            handle([this] { after_first_drawing(); });
+        });
     }
 }
 
@@ -387,7 +383,8 @@ void main_window::lay_out()
     pages_->setGeometry(0, 0, width(), height());
     memo_note_->setGeometry(4, 0, memo_page_->width() - 8, 32);
     const int note_height = memo_note_->isHidden() ? 0 : memo_note_->height();
-    memo_edit_->setGeometry(0, note_height, memo_page_->width(), memo_page_->height() - note_height);
+    if (memo_edit_)
+        memo_edit_->setGeometry(0, note_height, memo_page_->width(), memo_page_->height() - note_height);
 
     main_layout_input in{};
     in.page_client = calendar_page_->size();

@@ -63,9 +63,13 @@ public:
     // Another start in this folder asked for the window: out of the task bar and to the front.
     void bring_to_front();
 
+signals:
+    // The window has been drawn for the first time: what a start can leave until then follows.
+    void first_drawn();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -154,8 +158,10 @@ private:
     // The memo's text as the user sees it, with "\n" between its lines.
     QString memo_text() const;
     // The memo as read waits until its page is first shown: putting 100 KB into the editor would
-    // cost a start several milliseconds before the window is drawn.
+    // cost a start several milliseconds before the window is drawn. The editor itself is built
+    // then too.
     void wait_with_memo(const QString& text);
+    void build_memo_editor();
     void show_memo();
 
     schedule_book book_;
@@ -166,7 +172,8 @@ private:
     QWidget* calendar_page_;
     QWidget* memo_page_;
     QWidget* tool_page_;
-    QPlainTextEdit* memo_edit_;
+    QPlainTextEdit* memo_edit_ = nullptr; // built when the memo page is first shown
+    bool memo_read_only_ = false;
     QLabel* memo_note_; // shown only when "memo.txt" could not be read
     QLabel* about_label_;
     QPushButton* save_button_;
@@ -205,7 +212,7 @@ private:
     bool sync_again_ = false;
     removal_answer next_gone_there_ = removal_answer::ask; // for the next sync only
     removal_answer next_gone_here_ = removal_answer::ask;
-    bool first_shown_ = false;
+    bool first_drawn_ = false;
 
     QSize requested_outer_ = DESIGN_OUTER_SIZE;
     TDateTime today_ = 0.0; // 00:00 of the day framed in the grid

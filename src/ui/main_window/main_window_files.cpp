@@ -66,7 +66,9 @@ void main_window::show_memo_load_error(const memo_load_result& memo)
 {
     // The memo stays visible but read-only, and "memo.txt" is left as it is for this run.
     wait_with_memo(memo.text);
-    memo_edit_->setReadOnly(true);
+    memo_read_only_ = true;
+    if (memo_edit_)
+        memo_edit_->setReadOnly(true);
     memo_note_->setText(memo_read_only_note());
     memo_note_->show();
     tell({memo_load_message(memo)});
@@ -116,8 +118,24 @@ void main_window::wait_with_memo(const QString& text)
     memo_waiting_ = text;
 }
 
+void main_window::build_memo_editor()
+{
+    memo_edit_ = new QPlainTextEdit(memo_page_);
+    memo_edit_->setObjectName(QStringLiteral("memo_edit"));
+    memo_edit_->setAccessibleName(QString::fromUtf8("メモ"));
+    memo_edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_edit_->setReadOnly(memo_read_only_);
+    // Text put into the editor by anything else than show_memo replaces the memo waiting.
+    connect(memo_edit_->document(), &QTextDocument::contentsChanged, this, [this] { memo_waiting_.reset(); });
+    lay_out();
+    memo_edit_->show();
+}
+
 void main_window::show_memo()
 {
+    if (!memo_edit_)
+        build_memo_editor();
     if (!memo_waiting_)
         return;
     const QString text = std::move(*memo_waiting_);
@@ -129,6 +147,8 @@ QString main_window::memo_text() const
 {
     if (memo_waiting_)
         return *memo_waiting_;
+    if (!memo_edit_)
+        return {};
     // The document's own characters: the plain-text export would turn a no-break space into a
     // blank and a line separator into a line break. Only the breaks between paragraphs are lines.
     QString text = memo_edit_->document()->toRawText();

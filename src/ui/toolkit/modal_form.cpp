@@ -13,6 +13,7 @@ namespace davudor {
 modal_form::modal_form(QWidget* owner)
     : QDialog(owner)
 {
+    use_program_icon();
     setFont(ui_font());
     setModal(true);
 }

@@ -25,6 +25,7 @@ public:
     centred_box(Icon icon, const QString& title, const QString& text, StandardButtons buttons = NoButton)
         : QMessageBox(icon, title, text, buttons)
     {
+        use_program_icon();
         setFont(ui_font());
     }
 
@@ -68,6 +69,15 @@ QIcon program_icon(double screen_scale)
     return icon;
 }
 
+void use_program_icon()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QApplication::setWindowIcon(program_icon(qApp->devicePixelRatio()));
+}
+
 QString application_title()
 {
     return application_title_for(QCoreApplication::applicationFilePath());
@@ -77,14 +87,17 @@ namespace {
 
 // The first of the families that is installed, asked for alone: asking for a list that starts
 // with names the system does not have sends every text through the font library's fallback
-// sorting, several milliseconds at start-up. With none of them installed, the whole list.
-QFont font_of(const QStringList& families)
+// sorting, several milliseconds at start-up. With none of them installed, the whole list. The
+// installed families are asked for once: asking for each name on its own runs the font library's
+// substitution rules every time, half the start of a small window.
+QFont font_of(const QStringList& installed, const QStringList& families)
 {
     QFont font;
-    const auto installed = std::find_if(families.begin(), families.end(),
-                                        [](const QString& family) { return QFontDatabase::hasFamily(family); });
-    if (installed != families.end())
-        font.setFamily(*installed);
+    const auto first = std::find_if(families.begin(), families.end(), [&installed](const QString& family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    });
+    if (first != families.end())
+        font.setFamily(*first);
     else
         font.setFamilies(families);
     font.setPixelSize(12);
@@ -96,9 +109,10 @@ QFont font_of(const QStringList& families)
 QFont ui_font(bool proportional)
 {
     // Resolved once, in the order the windows were designed for.
-    static const QFont proportional_font = font_of({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+    static const QStringList installed = QFontDatabase::families();
+    static const QFont proportional_font = font_of(installed, {QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
                                                     QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
-    static const QFont fixed_font = font_of({QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+    static const QFont fixed_font = font_of(installed, {QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
                                              QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
     return proportional ? proportional_font : fixed_font;
 }

@@ -24,6 +24,9 @@ QFont ui_font(bool proportional = true);
 // window frame and a task switcher use, and the same drawn for the screen's scale (1.25, 1.5 or 2)
 // rather than enlarged.
 QIcon program_icon(double screen_scale);
+// Gives every window the program's icon, decoded the first time this is called: once the main
+// window is drawn, or before a box or dialog that opens earlier. A start does not wait for it.
+void use_program_icon();
 
 // The program's four messages, each a fixed text to which a detail may be added.
 enum class message_kind {

@@ -414,7 +414,6 @@ TEST(MonthGridAccess, TableOfNamedCells)
              {w.ui->next_month, "次の月"},
              {w.ui->next_year, "次の年"}})
         EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), u(name));
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.ui->memo)->text(QAccessible::Name), u("メモ"));
 
     QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.ui->grid);
     ASSERT_NE(grid, nullptr);
@@ -511,4 +510,6 @@ TEST(MonthGridAccess, TableOfNamedCells)
     EXPECT_EQ(seen_events.back().object, w.ui->grid);
     EXPECT_EQ(seen_events.back().child, (today.row + 1) * 7 + today.col + 1);
     EXPECT_EQ(grid->focusChild(), grid->child(seen_events.back().child));
+    // The memo's editor, on its page.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w.ui->memo())->text(QAccessible::Name), u("メモ"));
 }

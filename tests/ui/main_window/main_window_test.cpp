@@ -80,8 +80,9 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
     EXPECT_EQ(form.font().pixelSize(), 12);
     // The first family of the design's order that is installed, asked for alone.
     const QStringList design{u("ＭＳ Ｐゴシック"), u("MS PGothic"), u("IPAPGothic"), u("Noto Sans CJK JP")};
-    const auto installed
-        = std::find_if(design.begin(), design.end(), [](const QString& f) { return QFontDatabase::hasFamily(f); });
+    const QStringList families = QFontDatabase::families();
+    const auto installed = std::find_if(design.begin(), design.end(),
+                                        [&families](const QString& f) { return families.contains(f, Qt::CaseInsensitive); });
     ASSERT_NE(installed, design.end()); // the scripts install IPA and Noto fonts
     EXPECT_EQ(form.font().families(), QStringList{*installed});
     EXPECT_EQ(ui.pages->tabPosition(), QTabWidget::South);
@@ -105,8 +106,8 @@ TEST(MainWindow, FirstStartInAnEmptyFolder)
     EXPECT_EQ(ui.save_button->geometry(), QRect(8, 24, 173, 25));
     EXPECT_EQ(ui.bulk_delete_button->text(), u("スケジュールをまとめて削除"));
     EXPECT_EQ(ui.bulk_delete_button->geometry(), QRect(8, 60, 173, 25));
-    EXPECT_EQ(ui.memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(ui.memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(ui.memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(ui.memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const char* headings[] = {"日", "月", "火", "水", "木", "金", "土"};
     for (int col = 0; col < 7; ++col)
         EXPECT_EQ(ui.grid->cell(col, 0), u(headings[col]));
@@ -128,7 +129,7 @@ TEST(MainWindow, StartsFromTheDataFiles)
     const main_controls ui(&form);
     EXPECT_EQ(form.book().entries().schedule_count(), 2);
     ui.pages->setCurrentWidget(ui.memo_page);
-    EXPECT_EQ(ui.memo->toPlainText(), u("line 1\nline 2"));
+    EXPECT_EQ(ui.memo()->toPlainText(), u("line 1\nline 2"));
     EXPECT_EQ(ui.hide_times->checkState(), Qt::Checked);
     EXPECT_EQ(cell_of(form, 24), u("24\n+meeting\n dentist"));
     EXPECT_EQ(form.book().alarm_cursor(), 0);
@@ -194,7 +195,7 @@ TEST(MainWindow, SaveButtonWithAnEmptyStore)
     temp_folder dir;
     main_window form(dir.path());
     const main_controls ui(&form);
-    ui.memo->setPlainText(u("メモ\n二行目"));
+    ui.memo()->setPlainText(u("メモ\n二行目"));
     press(ui.save_button);
     EXPECT_FALSE(dir.exists("schedule.txt"));
     EXPECT_EQ(dir.read("memo.txt"), "メモ\r\n二行目");
@@ -209,7 +210,7 @@ TEST(MainWindow, CloseSavesEverything)
     main_window form(dir.path());
     const main_controls ui(&form);
     form.show();
-    ui.memo->setPlainText(u("memo"));
+    ui.memo()->setPlainText(u("memo"));
     set_check(ui.hide_times, true);
     EXPECT_TRUE(request_close(form));
     EXPECT_EQ(dir.read("schedule.txt"), TWO_ENTRIES);
@@ -305,11 +306,11 @@ TEST(MainWindow, UnreadableMemoIsKept)
     form.show();
     EXPECT_TRUE(error.text.contains(u("memo.txt"))) << error.text.toStdString();
     EXPECT_EQ(error.icon, QMessageBox::Critical);
-    EXPECT_TRUE(ui.memo->isReadOnly());
+    EXPECT_TRUE(ui.memo()->isReadOnly());
     EXPECT_FALSE(ui.memo_note->isHidden());
     EXPECT_TRUE(ui.memo_note->text().contains(u("memo.txt")));
     ui.pages->setCurrentWidget(ui.memo_page);
-    EXPECT_TRUE(ui.memo->toPlainText().startsWith(u("keep ")));
+    EXPECT_TRUE(ui.memo()->toPlainText().startsWith(u("keep ")));
     EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist"));
     EXPECT_EQ(form.book().alarm_cursor(), 0);
     EXPECT_TRUE(ui.timer->isActive());
@@ -330,8 +331,8 @@ TEST(MainWindow, ShiftJisMemo)
     main_window form(dir.path());
     const main_controls ui(&form);
     ui.pages->setCurrentWidget(ui.memo_page);
-    EXPECT_EQ(ui.memo->toPlainText(), u("メモ"));
-    ui.memo->setPlainText(u("メモ〜"));
+    EXPECT_EQ(ui.memo()->toPlainText(), u("メモ"));
+    ui.memo()->setPlainText(u("メモ〜"));
     press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), "\x83\x81\x83\x82\x81\x60");
 }
@@ -346,7 +347,7 @@ TEST(MainWindow, TerminationSignalSaves)
     form.show();
     add_through_editor(form, 24, "9", "0", u("typed before the signal"));
     ASSERT_TRUE(QFile::remove(dir.file("schedule.txt"))); // the signal must write it again
-    ui.memo->setPlainText(u("unsaved memo"));
+    ui.memo()->setPlainText(u("unsaved memo"));
     on_session_end([&form] { form.save_and_quit(); });
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     QTimer::singleShot(5000, [] { QCoreApplication::exit(2); }); // a safety net
@@ -397,7 +398,7 @@ TEST(MainWindow, FullDiskIsReported)
     disk.fill();
 
     ui.pages->setCurrentWidget(ui.memo_page);
-    QTest::keyClicks(ui.memo, QStringLiteral("typed"));
+    QTest::keyClicks(ui.memo(), QStringLiteral("typed"));
     seen_box error;
     answer_box(error);
     press(ui.save_button);
@@ -434,7 +435,7 @@ TEST(MainWindow, UnreadableScheduleIsKept)
     EXPECT_EQ(cell_of(form, 24), u("24"));
 
     ui.pages->setCurrentWidget(ui.memo_page);
-    QTest::keyClicks(ui.memo, QStringLiteral("memo"));
+    QTest::keyClicks(ui.memo(), QStringLiteral("memo"));
     seen_box refused;
     add_through_editor(form, 24, "9", "0", u("added"), false, [&refused] { answer_box(refused); });
     EXPECT_TRUE(refused.text.startsWith(u("データファイルを開けません\nschedule.txt は")))
@@ -483,10 +484,10 @@ TEST(MainWindow, MemoTextIsSavedUnchanged)
     EXPECT_EQ(dir.read("memo.txt"), memo);
 
     ui.pages->setCurrentWidget(ui.memo_page);
-    ui.memo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(ui.memo, QString::fromUtf8("\xC2\xA0x"));
-    QTest::keyClick(ui.memo, Qt::Key_Return);
-    QTest::keyClicks(ui.memo, QStringLiteral("e"));
+    ui.memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.memo(), QString::fromUtf8("\xC2\xA0x"));
+    QTest::keyClick(ui.memo(), Qt::Key_Return);
+    QTest::keyClicks(ui.memo(), QStringLiteral("e"));
     press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), memo + "\xC2\xA0x\r\ne");
 }
@@ -536,8 +537,8 @@ TEST(MainWindow, FilesChangedElsewhereLoseNothing)
     EXPECT_EQ(cell_of(form, 24), u("24\n+9:05 meeting\n 13:30 dentist\n 15:00 typed here"));
 
     ui.pages->setCurrentWidget(ui.memo_page);
-    ui.memo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(ui.memo, u(" typed"));
+    ui.memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.memo(), u(" typed"));
     write_elsewhere("memo.txt", "memo from the phone");
     press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), "memo typed");
@@ -549,11 +550,12 @@ TEST(MainWindow, FilesChangedElsewhereLoseNothing)
 
     write_elsewhere("memo.txt", "rewritten on the phone");
     press(ui.save_button);
-    EXPECT_EQ(ui.memo->toPlainText(), u("rewritten on the phone"));
+    EXPECT_EQ(ui.memo()->toPlainText(), u("rewritten on the phone"));
     EXPECT_EQ(dir.read("memo.txt"), "rewritten on the phone");
 }
 
-// The memo goes into its editor when its page is first shown; until then saving writes it as read.
+// The memo's editor is built, and the memo put into it, when its page is first shown; until
+// then saving writes the memo as read.
 TEST(MainWindow, MemoWaitsForItsPage)
 {
     fixed_clock clock;
@@ -562,13 +564,13 @@ TEST(MainWindow, MemoWaitsForItsPage)
     main_window form(dir.path());
     const main_controls ui(&form);
     form.show();
-    EXPECT_TRUE(ui.memo->toPlainText().isEmpty());
+    EXPECT_EQ(form.findChild<QPlainTextEdit*>(QStringLiteral("memo_edit")), nullptr);
     press(ui.save_button);
     EXPECT_EQ(dir.read("memo.txt"), "line 1\r\nline 2");
     ui.pages->setCurrentWidget(ui.memo_page);
-    EXPECT_EQ(ui.memo->toPlainText(), u("line 1\nline 2"));
-    ui.memo->moveCursor(QTextCursor::End);
-    QTest::keyClicks(ui.memo, u("!"));
+    EXPECT_EQ(ui.memo()->toPlainText(), u("line 1\nline 2"));
+    ui.memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(ui.memo(), u("!"));
     EXPECT_TRUE(request_close(form));
     EXPECT_EQ(dir.read("memo.txt"), "line 1\r\nline 2!");
 }

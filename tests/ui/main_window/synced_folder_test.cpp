@@ -247,7 +247,7 @@ TEST(MainWindowSyncedFolder, MemoEmptiedElsewhereIsPutBack)
 {
     window_fixture f(line(2026, 12, 1, 9, 0, "base"), NOW);
     click_tab(*f.ui, 1);
-    type_into(f.ui->memo, u("買い物: 牛乳"));
+    type_into(f.ui->memo(), u("買い物: 牛乳"));
     click_tab(*f.ui, 2);
     press(f.ui->save_button);
     ASSERT_EQ(f.dir.read("memo.txt"), "買い物: 牛乳");
@@ -265,6 +265,6 @@ TEST(MainWindowSyncedFolder, MemoEmptiedElsewhereIsPutBack)
     EXPECT_EQ(f.dir.read("memo.txt.bak"), "買い物: 牛乳");
     EXPECT_EQ(f.dir.read("memo.txt"), "買い物: 牛乳");
     click_tab(*f.ui, 1);
-    EXPECT_EQ(f.ui->memo->toPlainText(), u("買い物: 牛乳"));
+    EXPECT_EQ(f.ui->memo()->toPlainText(), u("買い物: 牛乳"));
     EXPECT_EQ(strays(f.dir), QStringList{});
 }

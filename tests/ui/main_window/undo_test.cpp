@@ -70,13 +70,13 @@ TEST(MainWindowUndo, MemoKeepsItsOwnKeys)
     window_fixture f(TWO, NOW);
     add_through_editor(*f.form, 26, "10", "0", u("lunch"));
     click_tab(*f.ui, 1);
-    type_into(f.ui->memo, u("note"));
-    ASSERT_TRUE(f.ui->memo->hasFocus());
+    type_into(f.ui->memo(), u("note"));
+    ASSERT_TRUE(f.ui->memo()->hasFocus());
     type_keys(f.form.get(), Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(f.ui->memo->toPlainText(), u(""));
+    EXPECT_EQ(f.ui->memo()->toPlainText(), u(""));
     EXPECT_EQ(f.form->book().entries().schedule_count(), 3); // the entry stays
     type_keys(f.form.get(), Qt::CTRL | Qt::Key_Y);
-    EXPECT_EQ(f.ui->memo->toPlainText(), u("note"));
+    EXPECT_EQ(f.ui->memo()->toPlainText(), u("note"));
     EXPECT_EQ(f.form->book().entries().schedule_count(), 3);
 }
 
