@@ -40,36 +40,45 @@ void draw_cell_text(QPainter& painter, const QRect& rect, const QString& text, t
     once.draw(painter, rect, text, align);
 }
 
-const cell_text_cache::laid_out_text& cell_text_cache::lay_out(const QString& text, const QFont& font)
+cell_text_cache::laid_out_text& cell_text_cache::lines_of(const QString& text, const QFont& font)
 {
     // A cache is for one font; the grid changes its font at most once, at start-up.
     if (!(font == font_) || texts_.size() > 4096) {
         texts_.clear();
         font_ = font;
     }
-    auto found = texts_.constFind(text);
-    if (found != texts_.constEnd())
+    auto found = texts_.find(text);
+    if (found != texts_.end())
         return *found;
-    const QFontMetrics metrics(font);
     laid_out_text laid;
-    for (const prefixed_line& line : split_prefixed_lines(text)) {
-        laid_out_line out{QStaticText(line.text), metrics.horizontalAdvance(line.text), 0, 0};
+    for (prefixed_line& line : split_prefixed_lines(text)) {
+        laid_out_line out;
+        out.text.setText(line.text);
         out.text.setTextFormat(Qt::PlainText);
-        out.text.prepare(QTransform(), font);
-        if (line.underline >= 0) {
-            out.underline_from = metrics.horizontalAdvance(line.text.left(line.underline));
-            out.underline_to = out.underline_from + metrics.horizontalAdvance(line.text.mid(line.underline, 1));
-        }
+        out.underline = line.underline;
         laid.lines.push_back(std::move(out));
     }
     return *texts_.insert(text, std::move(laid));
+}
+
+void cell_text_cache::prepare(laid_out_line& line) const
+{
+    line.text.prepare(QTransform(), font_);
+    line.width = qRound(line.text.size().width());
+    if (line.underline >= 0) {
+        const QFontMetrics metrics(font_);
+        const QString text = line.text.text();
+        line.underline_from = metrics.horizontalAdvance(text.left(line.underline));
+        line.underline_to = line.underline_from + metrics.horizontalAdvance(text.mid(line.underline, 1));
+    }
+    line.prepared = true;
 }
 
 void cell_text_cache::draw(QPainter& painter, const QRect& rect, const QString& text, text_align align)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    const laid_out_text& laid = lay_out(text, painter.font());
+    laid_out_text& laid = lines_of(text, painter.font());
     const QFontMetrics metrics(painter.font());
     // Lines stand as far apart as the font is high: a 12-pixel font steps 12 pixels, whatever
     // the fallback font's own line spacing is.
@@ -77,11 +86,13 @@ void cell_text_cache::draw(QPainter& painter, const QRect& rect, const QString& 
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     int top = rect.top();
-    for (const laid_out_line& line : laid.lines) {
+    for (laid_out_line& line : laid.lines) {
         if (align == text_align::edit_control && top + line_height > rect.bottom() + 1)
             break;
         if (top > rect.bottom())
             break;
+        if (!line.prepared)
+            prepare(line);
         const int left = align == text_align::centre ? rect.left() + (rect.width() - line.width) / 2 : rect.left();
         painter.drawStaticText(QPoint(left, top), line.text);
         if (line.underline_to > line.underline_from) {

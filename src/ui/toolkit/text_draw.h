@@ -31,7 +31,8 @@ std::vector<prefixed_line> split_prefixed_lines(const QString& text);
 void draw_cell_text(QPainter& painter, const QRect& rect, const QString& text, text_align align);
 
 // Cell texts laid out once and drawn many times: shaping text is the costly part of painting,
-// and a repaint mostly draws texts it has drawn before.
+// and a repaint mostly draws texts it has drawn before. A line is shaped the first time it is
+// drawn, once: the lines below a cell's bottom never are.
 class cell_text_cache {
 public:
     void draw(QPainter& painter, const QRect& rect, const QString& text, text_align align);
@@ -39,13 +40,16 @@ public:
 private:
     struct laid_out_line {
         QStaticText text;
-        int width;
-        int underline_from, underline_to; // pixels from the line's left; equal when none
+        bool prepared = false;
+        int width = 0;                          // once prepared
+        int underline = -1;                     // the underlined character, or -1
+        int underline_from = 0, underline_to = 0; // pixels from the line's left; equal when none
     };
     struct laid_out_text {
         std::vector<laid_out_line> lines;
     };
-    const laid_out_text& lay_out(const QString& text, const QFont& font);
+    laid_out_text& lines_of(const QString& text, const QFont& font);
+    void prepare(laid_out_line& line) const;
 
     QFont font_;
     QHash<QString, laid_out_text> texts_;
