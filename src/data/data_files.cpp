@@ -43,18 +43,21 @@ load_report data_files::load_data(schedule_store& store)
         report.schedule_why = schedule.why;
         report.schedule_error = schedule.error;
     } else if (schedule.state == read_outcome::status::ok) {
-        const file_text text = split_file_text(schedule.bytes);
+        // One copy of the file's bytes, which the store's texts view and changes on disk are
+        // told by.
+        auto bytes = std::make_shared<const std::string>(std::move(schedule.bytes));
+        const file_text text = split_file_text(*bytes);
         schedule_charset_ = text.found.charset;
         schedule_bom_ = text.found.bom;
-        const load_stats stats = read_schedule_file(text.body, store);
+        const load_stats stats = read_schedule_file(bytes, text.body, store);
         report.set_aside = stats.passed_over;
         if (stats.passed_over > 0) {
             // Those lines would vanish with the next save: keep the file as read before anything.
-            report.backup_name = keep_backup(schedule.bytes, report.backup_error);
+            report.backup_name = keep_backup(*bytes, report.backup_error);
             if (report.backup_name.isEmpty())
                 schedule_writable_ = false;
         }
-        schedule_.seen = std::move(schedule.bytes); // the store has its own copies of the texts
+        schedule_.seen = std::move(bytes);
     }
 
     memo_load_result& memo = report.memo;
@@ -82,7 +85,7 @@ load_report data_files::load_data(schedule_store& store)
     memo.state = memo_load_result::status::ok;
     memo.text = normalise_line_breaks(*text);
     memo_base_ = memo.text;
-    memo_.seen = file.bytes;
+    memo_.seen = std::make_shared<const std::string>(file.bytes);
     return report;
 }
 
@@ -207,13 +210,31 @@ QString still_changing_error()
 
 // Whether bytes, which replaced seen, look like a file another program is still writing: empty,
 // cut short, or (line_ends) a last line without its line end.
-bool looks_half_written(const std::string& bytes, const std::optional<std::string>& seen, bool line_ends)
+bool looks_half_written(const std::string& bytes, const std::string* seen, bool line_ends)
 {
     if (bytes.empty())
         return true;
     if (seen && bytes.size() < seen->size() && std::string_view(*seen).starts_with(bytes))
         return true;
     return line_ends && bytes.back() != '\n';
+}
+
+// What a file was last seen holding, as a view; nothing while there was no file.
+std::optional<std::string_view> view_of(const std::shared_ptr<const std::string>& seen)
+{
+    return seen ? std::optional<std::string_view>(*seen) : std::nullopt;
+}
+
+// The same as bytes, empty while there was no file.
+const std::string& bytes_of(const std::shared_ptr<const std::string>& seen)
+{
+    static const std::string none;
+    return seen ? *seen : none;
+}
+
+std::shared_ptr<const std::string> shared(std::string bytes)
+{
+    return std::make_shared<const std::string>(std::move(bytes));
 }
 
 } // namespace
@@ -286,8 +307,8 @@ data_files::saved data_files::save_tracked(const char* file_name, tracked_file& 
             // Whatever its shape now, this is the other program's version.
             std::string theirs = std::move(file.changed->bytes);
             file.changed.reset();
-            const after_change next = take_change(file.seen.value_or(std::string()), theirs, false);
-            file.seen = std::move(theirs);
+            const after_change next = take_change(bytes_of(file.seen), theirs, false);
+            file.seen = shared(std::move(theirs));
             if (next == after_change::failed)
                 return saved::failed;
             if (next == after_change::done)
@@ -303,12 +324,12 @@ data_files::saved data_files::save_tracked(const char* file_name, tracked_file& 
         write_outcome written = replace_file(
             target, bytes,
             [&] {
-                found = check_file(target, file.seen);
+                found = check_file(target, view_of(file.seen));
                 return found.state == file_check::status::unchanged;
             },
-            file.seen);
+            view_of(file.seen));
         switch (written.state) {
-        case write_outcome::status::ok: file.seen = std::move(bytes); return saved::written;
+        case write_outcome::status::ok: file.seen = shared(std::move(bytes)); return saved::written;
         case write_outcome::status::not_opened:
         case write_outcome::status::not_written: error = written.error; return saved::failed;
         case write_outcome::status::superseded: {
@@ -316,12 +337,12 @@ data_files::saved data_files::save_tracked(const char* file_name, tracked_file& 
                 error = found.error;
                 return saved::failed;
             }
-            if (looks_half_written(found.bytes, file.seen, line_ends)) {
+            if (looks_half_written(found.bytes, file.seen.get(), line_ends)) {
                 file.changed = start_watch(target, std::move(found.bytes));
                 return saved::waiting;
             }
-            const after_change next = take_change(file.seen.value_or(std::string()), found.bytes, false);
-            file.seen = std::move(found.bytes);
+            const after_change next = take_change(bytes_of(file.seen), found.bytes, false);
+            file.seen = shared(std::move(found.bytes));
             if (next == after_change::failed)
                 return saved::failed;
             if (next == after_change::done)
@@ -330,9 +351,9 @@ data_files::saved data_files::save_tracked(const char* file_name, tracked_file& 
         }
         case write_outcome::status::displaced: {
             // Ours is in place; what the other program wrote after the check is beside it.
-            std::string base = file.seen.value_or(std::string());
-            file.seen = std::move(bytes);
-            if (looks_half_written(written.displaced_bytes, base, line_ends)) {
+            std::string base = bytes_of(file.seen);
+            file.seen = shared(std::move(bytes));
+            if (looks_half_written(written.displaced_bytes, &base, line_ends)) {
                 file.displaced = start_watch(written.displaced_path, std::move(written.displaced_bytes));
                 file.displaced_base = std::move(base);
                 return saved::waiting;

@@ -160,8 +160,9 @@ private:
     // A data file the program writes and other programs may write too.
     struct tracked_file {
         // Its bytes as last read or written (nothing while there was no file): what a change on
-        // disk is told by, and the base of a merge.
-        std::optional<std::string> seen;
+        // disk is told by, and the base of a merge. Shared: the store's texts view the schedule
+        // file's bytes as read.
+        std::shared_ptr<const std::string> seen;
         // A changed file that looked half written: what it held at the last look, and since when.
         struct settling {
             QString path;

@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -298,7 +299,7 @@ read_outcome read_whole_file(const QString& path)
 }
 
 write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged,
-                           const std::optional<std::string>& expected)
+                           std::optional<std::string_view> expected)
 {
     const QFileInfo info(path);
     // A symbolic link stays a link: the file it points to is replaced.
@@ -372,7 +373,7 @@ QString read_failure_reason(const QString& path, const read_outcome& outcome)
     return outcome.error;
 }
 
-file_check check_file(const QString& path, const std::optional<std::string>& seen)
+file_check check_file(const QString& path, std::optional<std::string_view> seen)
 {
     file_check check;
     read_outcome now = read_whole_file(path);
@@ -453,14 +454,18 @@ bool is_temporary_name_of(const QString& name, const QString& base_name)
 
 QStringList temporary_leftovers(const QString& folder, const QStringList& base_names)
 {
-    QStringList patterns;
-    for (const QString& base : base_names)
-        patterns << base + QStringLiteral(".*");
+    // Every name is tested as it is read: a wildcard listing would turn each pattern into a
+    // regular expression first, which costs a start more than the whole test.
     QStringList found;
-    for (const QString& name : QDir(folder).entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name))
+    QDirIterator names(folder, QDir::Files | QDir::Hidden);
+    while (names.hasNext()) {
+        names.next();
+        const QString name = names.fileName();
         for (const QString& base : base_names)
             if (is_temporary_name_of(name, base))
                 found << name;
+    }
+    found.sort();
     return found;
 }
 

@@ -64,7 +64,7 @@ struct write_outcome {
 // found there; nothing for no file) it is removed, otherwise the result is displaced. Without
 // unchanged, whatever was replaced is removed.
 write_outcome replace_file(const QString& path, std::string_view bytes, const std::function<bool()>& unchanged = {},
-                           const std::optional<std::string>& expected = std::nullopt);
+                           std::optional<std::string_view> expected = std::nullopt);
 
 struct file_check {
     enum class status {
@@ -80,7 +80,7 @@ struct file_check {
 // nothing when there was no file). The bytes themselves are compared: a file's time moves in
 // steps of milliseconds, so a rewrite of the same size within one step would look unchanged by
 // its size and time, and a rewrite of the same bytes is no change at all.
-file_check check_file(const QString& path, const std::optional<std::string>& seen);
+file_check check_file(const QString& path, std::optional<std::string_view> seen);
 
 // What tells one version of a file from the next without reading it: a write changes its change
 // time even when the size and the bytes stay.

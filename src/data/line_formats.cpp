@@ -164,15 +164,23 @@ std::string write_schedule_line(const schedule_item& item)
 
 load_stats read_schedule_file(std::string_view bytes, schedule_store& store)
 {
+    auto file = std::make_shared<const std::string>(bytes);
+    const std::string_view body = *file;
+    return read_schedule_file(std::move(file), body, store);
+}
+
+load_stats read_schedule_file(std::shared_ptr<const std::string> file, std::string_view body, schedule_store& store)
+{
     load_stats stats;
     store.clear();
+    store.keep(std::move(file));
     bool full = false;
-    for_each_line(bytes, [&](std::string_view line) {
+    for_each_line(body, [&](std::string_view line) {
         if (!full) {
             const tagged_line t = split_tag(line);
             if (t.tag == 'S') {
                 if (const auto entry = read_schedule_line(t.remainder)) {
-                    store.append(entry->date_time, entry->alarm, std::string(entry->text));
+                    store.append_kept(entry->date_time, entry->alarm, entry->text);
                     full = store.schedule_count() >= MAX_SCHEDULE;
                     return;
                 }

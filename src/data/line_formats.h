@@ -61,8 +61,11 @@ struct load_stats {
     int passed_over = 0;
 };
 // Clears the store and fills it from the bytes of a schedule file (without a byte order mark),
-// then puts the entries in time order.
+// then puts the entries in time order. The store keeps a copy of the bytes, which its entries'
+// texts view.
 load_stats read_schedule_file(std::string_view bytes, schedule_store& store);
+// The same for body, the part of file after its byte order mark: the store keeps file itself.
+load_stats read_schedule_file(std::shared_ptr<const std::string> file, std::string_view body, schedule_store& store);
 // "2001,1,24,9,5": year, month, day, hour, minute as a schedule line holds them.
 void append_schedule_fields(std::string& out, TDateTime t);
 

@@ -1,18 +1,103 @@
 #include "schedule_store.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
 
 namespace davudor {
+
+void item_text::copy_from(std::string_view text)
+{
+    if (text.empty())
+        return;
+    char* own = new char[text.size()];
+    std::memcpy(own, text.data(), text.size());
+    data_ = own;
+    size_ = static_cast<std::uint32_t>(text.size());
+    owned_ = true;
+}
+
+std::ostream& operator<<(std::ostream& out, const item_text& text)
+{
+    return out << text.view();
+}
+
+namespace {
+
+// Texts added after the load are copied into blocks of this size (a longer text has one of its
+// own): a few hundred entries to a block.
+constexpr std::size_t ARENA_BLOCK = 16 * 1024;
+
+} // namespace
 
 schedule_store::schedule_store()
 {
     schedule_items_.reserve(MAX_SCHEDULE);
 }
 
+schedule_store::schedule_store(const schedule_store& other)
+    : schedule_items_(other.schedule_items_)
+    , removed_since_clear_(other.removed_since_clear_)
+{
+}
+
+schedule_store::schedule_store(schedule_store&& other) noexcept
+    : schedule_items_(std::move(other.schedule_items_))
+    , kept_(std::move(other.kept_))
+    , arena_next_(other.arena_next_)
+    , arena_left_(other.arena_left_)
+    , removed_since_clear_(other.removed_since_clear_)
+{
+    other.clear();
+}
+
+schedule_store& schedule_store::operator=(schedule_store&& other) noexcept
+{
+    if (this != &other) {
+        schedule_items_ = std::move(other.schedule_items_);
+        kept_ = std::move(other.kept_);
+        arena_next_ = other.arena_next_;
+        arena_left_ = other.arena_left_;
+        removed_since_clear_ = other.removed_since_clear_;
+        other.clear();
+    }
+    return *this;
+}
+
+schedule_store& schedule_store::operator=(const schedule_store& other)
+{
+    if (this != &other) {
+        schedule_store copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 void schedule_store::clear()
 {
     schedule_items_.clear();
+    kept_.clear();
+    arena_next_ = nullptr;
+    arena_left_ = 0;
     removed_since_clear_ = false;
+}
+
+item_text schedule_store::in_arena(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (text.size() > arena_left_) {
+        const std::size_t size = std::max(ARENA_BLOCK, text.size());
+        std::shared_ptr<char[]> block(new char[size]);
+        arena_next_ = block.get();
+        arena_left_ = size;
+        kept_.push_back(std::move(block));
+    }
+    std::memcpy(arena_next_, text.data(), text.size());
+    const item_text view = item_text::view_of({arena_next_, text.size()});
+    arena_next_ += text.size();
+    arena_left_ -= text.size();
+    return view;
 }
 
 insert_result schedule_store::insert(std::string_view text, std::int8_t alarm, TDateTime date_time)
@@ -23,7 +108,7 @@ insert_result schedule_store::insert(std::string_view text, std::int8_t alarm, T
         return insert_result::no_text;
     const auto pos = std::partition_point(schedule_items_.begin(), schedule_items_.end(),
                                           [&](const schedule_item& e) { return e.date_time <= date_time; });
-    schedule_items_.insert(pos, schedule_item{date_time, alarm, std::string(text)});
+    schedule_items_.insert(pos, schedule_item{date_time, alarm, in_arena(text)});
     return insert_result::done;
 }
 
@@ -55,14 +140,29 @@ int schedule_store::first_at_or_after(TDateTime t) const
 void schedule_store::release_all()
 {
     for (schedule_item& item : schedule_items_)
-        std::string().swap(item.text);
+        item.text = item_text();
+    kept_.clear();
+    arena_next_ = nullptr;
+    arena_left_ = 0;
 }
 
-void schedule_store::append(TDateTime date_time, std::int8_t alarm, std::string text)
+void schedule_store::append(TDateTime date_time, std::int8_t alarm, std::string_view text)
 {
     if (schedule_items_.size() >= MAX_SCHEDULE)
         return;
-    schedule_items_.push_back(schedule_item{date_time, alarm, std::move(text)});
+    schedule_items_.push_back(schedule_item{date_time, alarm, in_arena(text)});
+}
+
+void schedule_store::keep(std::shared_ptr<const std::string> bytes)
+{
+    kept_.push_back(std::move(bytes));
+}
+
+void schedule_store::append_kept(TDateTime date_time, std::int8_t alarm, std::string_view text)
+{
+    if (schedule_items_.size() >= MAX_SCHEDULE)
+        return;
+    schedule_items_.push_back(schedule_item{date_time, alarm, item_text::view_of(text)});
 }
 
 void schedule_store::sort_by_time()

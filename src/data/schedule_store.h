@@ -4,6 +4,8 @@
 #include "datetime.h"
 
 #include <compare>
+#include <iosfwd>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,10 +24,89 @@ inline constexpr bool year_can_hold_entries(int year)
     return year >= FIRST_ENTRY_YEAR && year <= LAST_ENTRY_YEAR;
 }
 
+// An entry's text: bytes in the schedule file's character set, never converted. Either a copy of
+// its own, or, in the store, a view into bytes the store keeps (the schedule file as read, or the
+// store's arena for texts added later): a start then makes no allocation per entry. A copy is
+// always a copy of its own, so an entry copied out of the store outlives the store's bytes; only
+// the store makes views.
+class item_text {
+public:
+    item_text() noexcept = default;
+    item_text(std::string_view text) { copy_from(text); }
+    item_text(const char* text) { copy_from(text); }
+    item_text(const std::string& text) { copy_from(text); }
+    item_text(const item_text& other) { copy_from(other); }
+    item_text(item_text&& other) noexcept
+        : data_(other.data_)
+        , size_(other.size_)
+        , owned_(other.owned_)
+    {
+        other.data_ = "";
+        other.size_ = 0;
+        other.owned_ = false;
+    }
+    item_text& operator=(const item_text& other)
+    {
+        item_text copy(other);
+        swap(copy);
+        return *this;
+    }
+    item_text& operator=(item_text&& other) noexcept
+    {
+        item_text taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    item_text& operator=(std::string_view text) { return *this = item_text(text); }
+    item_text& operator=(const char* text) { return *this = item_text(text); }
+    item_text& operator=(const std::string& text) { return *this = item_text(text); }
+    ~item_text()
+    {
+        if (owned_)
+            delete[] data_;
+    }
+
+    // A view into bytes that outlive it: for the store, over the bytes it keeps.
+    static item_text view_of(std::string_view text) noexcept
+    {
+        item_text view;
+        view.data_ = text.data();
+        view.size_ = static_cast<std::uint32_t>(text.size());
+        return view;
+    }
+
+    const char* data() const noexcept { return data_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    const char* begin() const noexcept { return data_; }
+    const char* end() const noexcept { return data_ + size_; }
+    char operator[](std::size_t i) const noexcept { return data_[i]; }
+    std::string_view view() const noexcept { return {data_, size_}; }
+    operator std::string_view() const noexcept { return view(); }
+    operator std::string() const { return std::string(view()); }
+
+    friend bool operator==(const item_text& a, std::string_view b) noexcept { return a.view() == b; }
+    friend auto operator<=>(const item_text& a, std::string_view b) noexcept { return a.view() <=> b; }
+
+private:
+    void copy_from(std::string_view text);
+    void swap(item_text& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(owned_, other.owned_);
+    }
+
+    const char* data_ = "";
+    std::uint32_t size_ = 0;
+    bool owned_ = false;
+};
+std::ostream& operator<<(std::ostream& out, const item_text& text);
+
 struct schedule_item {
     TDateTime date_time = 0.0; // days since 1899-12-30; the fraction is the time of day
     std::int8_t alarm = 0;     // 0 = none; the editor stores 1, a file may carry any low 8 bits
-    std::string text;          // bytes in the schedule file's character set, never converted
+    item_text text;
 };
 
 // One key names an entry everywhere (the merge, the alarms announced, iCalendar UIDs, undo): its
@@ -50,12 +131,18 @@ enum class insert_result { done, full, no_text };
 class schedule_store {
 public:
     schedule_store();
+    // A copy holds copies of the texts, not views into this store's bytes.
+    schedule_store(const schedule_store& other);
+    schedule_store& operator=(const schedule_store& other);
+    // A store moved from is empty.
+    schedule_store(schedule_store&& other) noexcept;
+    schedule_store& operator=(schedule_store&& other) noexcept;
 
     std::int16_t schedule_count() const { return static_cast<std::int16_t>(schedule_items_.size()); }
-    // Entry i, for 0 <= i < schedule_count().
+    // Entry i, for 0 <= i < schedule_count(). Its text lasts as long as the entry.
     const schedule_item& operator[](int i) const { return schedule_items_[static_cast<std::size_t>(i)]; }
 
-    // Empties the store: no slot holds an entry any more.
+    // Empties the store: no slot holds an entry any more, and the bytes kept for them go.
     void clear();
     // Refuses with full before no text; a new entry goes after every entry with the same time.
     insert_result insert(std::string_view text, std::int8_t alarm, TDateTime date_time);
@@ -68,7 +155,11 @@ public:
     void release_all();
     // Loading and bulk adds: fills the next slot, in the order given; a full store takes nothing.
     // sort_by_time must follow before the store is used again.
-    void append(TDateTime date_time, std::int8_t alarm, std::string text);
+    void append(TDateTime date_time, std::int8_t alarm, std::string_view text);
+    // Keeps bytes (a schedule file as read) for as long as the store holds entries from them.
+    void keep(std::shared_ptr<const std::string> bytes);
+    // append for a text inside bytes given to keep since the last clear: the entry views them.
+    void append_kept(TDateTime date_time, std::int8_t alarm, std::string_view text);
     // Puts the entries in time order; equal times keep the order they were appended in.
     void sort_by_time();
 
@@ -77,9 +168,16 @@ public:
     bool removed_since_clear() const { return removed_since_clear_; }
 
 private:
+    // A view of text in the arena: texts added after the load, copied into blocks of their own.
+    item_text in_arena(std::string_view text);
+
     // The live entries. Room for MAX_SCHEDULE is reserved once and never grows; the memory of
     // the slots above the live range is not even touched until an entry takes it.
     std::vector<schedule_item> schedule_items_;
+    // What the entries' views look into: the files as read, and the arena's blocks.
+    std::vector<std::shared_ptr<const void>> kept_;
+    char* arena_next_ = nullptr;
+    std::size_t arena_left_ = 0;
     bool removed_since_clear_ = false;
 };
 

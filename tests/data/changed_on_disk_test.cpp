@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -158,6 +159,50 @@ TEST(DataFilesChangedOnDisk, ScheduleMerge)
             EXPECT_FALSE(again.merged);
             EXPECT_EQ(dir.read("schedule.txt"), r.expected);
         }
+    }
+}
+
+// The store's texts look into the file's bytes as loaded and into blocks of their own for texts
+// added later. A merge replaces those bytes: every text read afterwards is the merged one, and
+// none looks into bytes that are gone (the sanitizer build stops at the first that would).
+TEST(DataFilesChangedOnDisk, TextsOutliveTheBytesTheyWereReadFrom)
+{
+    for (const how way : {how::renamed, how::in_place}) {
+        SCOPED_TRACE(way == how::renamed ? "renamed" : "in place");
+        temp_folder dir;
+        dir.write("schedule.txt", book_of(300));
+        data_files files(dir.path());
+        schedule_store store;
+        files.load_data(store);
+        ASSERT_EQ(store.schedule_count(), 300);
+        // Added here, into the store's own blocks: more than one block's worth of text.
+        const std::string long_text(20000, 'x');
+        store.insert(long_text, 1, at(28, 23, 0));
+        for (int i = 0; i < 200; ++i)
+            store.insert("added here " + std::to_string(i), 0, at(27, 10, 0));
+        // Changed there: the first hundred gone, thirty new at the end.
+        write_elsewhere(dir, "schedule.txt", book_of(200, 100) + book_of(30, 300), way);
+        const save_result saved = save_settled(files, store, QString());
+        EXPECT_TRUE(saved.ok());
+        EXPECT_TRUE(saved.merged);
+        ASSERT_EQ(saved.removed_elsewhere.size(), 100u);
+        EXPECT_EQ(saved.removed_elsewhere.front().text, "entry 0");
+
+        std::multiset<std::string> expected, found;
+        for (int i = 100; i < 330; ++i)
+            expected.insert("entry " + std::to_string(i));
+        for (int i = 0; i < 200; ++i)
+            expected.insert("added here " + std::to_string(i));
+        expected.insert(long_text);
+        for (int i = 0; i < store.schedule_count(); ++i)
+            found.insert(std::string(store[i].text));
+        EXPECT_EQ(found, expected);
+        // What was written is what the store holds, and so is the next load.
+        schedule_store again;
+        data_files(dir.path()).load_data(again);
+        ASSERT_EQ(again.schedule_count(), store.schedule_count());
+        for (int i = 0; i < store.schedule_count(); ++i)
+            EXPECT_EQ(again[i].text, store[i].text) << i;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,4 +154,34 @@ TEST(ScheduleStore, SortIsStable)
     s.append(1.0, 0, "a2");
     s.sort_by_time();
     EXPECT_EQ(texts(s), (texts_t{"a1", "a2", "b", "c"}));
+}
+
+// Entries copied out of a store, and stores copied from it, keep their texts after the store is
+// cleared or gone; a store moved from is empty, and what it takes next leaves the other's texts
+// alone. (The sanitizer build stops at a text that looks into freed bytes.)
+TEST(ScheduleStore, CopiesOutliveTheStore)
+{
+    std::vector<schedule_item> copied;
+    schedule_store copy;
+    schedule_store moved;
+    {
+        auto s = std::make_unique<schedule_store>();
+        s->append(1.0, 0, "appended");
+        s->sort_by_time();
+        s->insert("inserted", 1, 2.0);
+        copied.assign({(*s)[0], (*s)[1]});
+        copy = *s;
+        schedule_store other(*s);
+        moved = std::move(other);
+        EXPECT_EQ(other.schedule_count(), 0);
+        other.insert("into the moved-from store", 0, 3.0);
+        EXPECT_EQ(texts(other), (texts_t{"into the moved-from store"}));
+        s->clear();
+    }
+    EXPECT_EQ(copied[0].text, "appended");
+    EXPECT_EQ(copied[1].text, "inserted");
+    EXPECT_EQ(texts(copy), (texts_t{"appended", "inserted"}));
+    EXPECT_EQ(texts(moved), (texts_t{"appended", "inserted"}));
+    moved.insert("later", 0, 4.0);
+    EXPECT_EQ(texts(moved), (texts_t{"appended", "inserted", "later"}));
 }
