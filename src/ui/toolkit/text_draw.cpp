@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextOption>
 
 namespace davudor {
 
@@ -50,11 +51,18 @@ cell_text_cache::laid_out_text& cell_text_cache::lines_of(const QString& text, c
     auto found = texts_.find(text);
     if (found != texts_.end())
         return *found;
+    static const QTextOption no_wrap = [] {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        return option;
+    }();
     laid_out_text laid;
     for (prefixed_line& line : split_prefixed_lines(text)) {
         laid_out_line out;
         out.text.setText(line.text);
         out.text.setTextFormat(Qt::PlainText);
+        // One line each, never wrapped: the layout then skips looking for places to break.
+        out.text.setTextOption(no_wrap);
         out.underline = line.underline;
         laid.lines.push_back(std::move(out));
     }
