@@ -4,6 +4,7 @@
 #include "number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace davudor {
@@ -73,6 +74,20 @@ inline bool plain_field(const char*& p, const char* end, std::uint32_t& value)
     return true;
 }
 
+// encode_time(hour, minute, 0, 0) without its checks, which the caller's ranges have made, for
+// hour < 24 and minute < 60: worked out once for each of the day's minutes, since a division
+// per line is a fifth of reading one.
+TDateTime time_of_day(unsigned hour, unsigned minute)
+{
+    static const std::array<TDateTime, 24 * 60> minutes = [] {
+        std::array<TDateTime, 24 * 60> all{};
+        for (unsigned m = 0; m < all.size(); ++m)
+            all[m] = static_cast<double>((m / 60) * 3600000LL + (m % 60) * 60000LL) / 86400000.0;
+        return all;
+    }();
+    return minutes[hour * 60 + minute];
+}
+
 } // namespace
 
 std::optional<schedule_line> read_schedule_line(std::string_view remainder)
@@ -107,9 +122,7 @@ std::optional<schedule_line> read_schedule_line(std::string_view remainder)
         last_month = month;
         last_day = day;
     }
-    // encode_time(hour, minute, 0, 0) without its checks, which the ranges above have made.
-    const TDateTime time = static_cast<double>(hour * 3600000LL + minute * 60000LL) / 86400000.0;
-    return schedule_line{last_date + time, alarm, text};
+    return schedule_line{last_date + time_of_day(hour, minute), alarm, text};
 }
 
 std::optional<schedule_line> read_schedule_line_exact(std::string_view remainder)

@@ -263,6 +263,20 @@ TEST(ScheduleLine, ShortcutAgreesWithTheGeneralReader)
     }
 }
 
+// Every minute of a day reads as the general reader reads it, to the last bit of the time.
+TEST(ScheduleLine, EveryMinuteOfTheDay)
+{
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int minute = 0; minute < 60; ++minute) {
+            const std::string line = "0,2001,1,24," + std::to_string(hour) + "," + std::to_string(minute) + ",x";
+            const auto fast = read_schedule_line(line);
+            const auto exact = read_schedule_line_exact(line);
+            ASSERT_TRUE(fast && exact) << line;
+            ASSERT_EQ(fast->date_time, exact->date_time) << line;
+        }
+    }
+}
+
 // A whole file is written as its lines one by one would be, whatever the times: the first and last
 // years, times that round up to the next day, many entries on one day, every alarm flag.
 TEST(ScheduleFile, WholeFileAsItsLines)
