@@ -8,13 +8,15 @@ namespace davudor {
 
 void item_text::copy_from(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty()) {
+        set("");
+        size_ = 0;
         return;
+    }
     char* own = new char[text.size()];
     std::memcpy(own, text.data(), text.size());
-    data_ = own;
-    size_ = static_cast<std::uint32_t>(text.size());
-    owned_ = true;
+    set(own);
+    size_ = static_cast<std::uint32_t>(text.size()) | OWNED;
 }
 
 std::ostream& operator<<(std::ostream& out, const item_text& text)

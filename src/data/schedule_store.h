@@ -4,6 +4,7 @@
 #include "datetime.h"
 
 #include <compare>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <cstdint>
@@ -31,19 +32,17 @@ inline constexpr bool year_can_hold_entries(int year)
 // the store makes views.
 class item_text {
 public:
-    item_text() noexcept = default;
+    item_text() noexcept { set(""); }
     item_text(std::string_view text) { copy_from(text); }
     item_text(const char* text) { copy_from(text); }
     item_text(const std::string& text) { copy_from(text); }
     item_text(const item_text& other) { copy_from(other); }
     item_text(item_text&& other) noexcept
-        : data_(other.data_)
-        , size_(other.size_)
-        , owned_(other.owned_)
+        : size_(other.size_)
     {
-        other.data_ = "";
+        std::memcpy(where_, other.where_, sizeof where_);
+        other.set("");
         other.size_ = 0;
-        other.owned_ = false;
     }
     item_text& operator=(const item_text& other)
     {
@@ -62,26 +61,31 @@ public:
     item_text& operator=(const std::string& text) { return *this = item_text(text); }
     ~item_text()
     {
-        if (owned_)
-            delete[] data_;
+        if (size_ & OWNED)
+            delete[] data();
     }
 
     // A view into bytes that outlive it: for the store, over the bytes it keeps.
     static item_text view_of(std::string_view text) noexcept
     {
         item_text view;
-        view.data_ = text.data();
+        view.set(text.data());
         view.size_ = static_cast<std::uint32_t>(text.size());
         return view;
     }
 
-    const char* data() const noexcept { return data_; }
-    std::size_t size() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
-    const char* begin() const noexcept { return data_; }
-    const char* end() const noexcept { return data_ + size_; }
-    char operator[](std::size_t i) const noexcept { return data_[i]; }
-    std::string_view view() const noexcept { return {data_, size_}; }
+    const char* data() const noexcept
+    {
+        const char* at;
+        std::memcpy(&at, where_, sizeof at);
+        return at;
+    }
+    std::size_t size() const noexcept { return size_ & ~OWNED; }
+    bool empty() const noexcept { return size() == 0; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
+    char operator[](std::size_t i) const noexcept { return data()[i]; }
+    std::string_view view() const noexcept { return {data(), size()}; }
     operator std::string_view() const noexcept { return view(); }
     operator std::string() const { return std::string(view()); }
 
@@ -89,18 +93,27 @@ public:
     friend auto operator<=>(const item_text& a, std::string_view b) noexcept { return a.view() <=> b; }
 
 private:
+    // The top bit of size_: the bytes are the text's own, to free with it. (No text comes near
+    // 2 GB: a data file is refused long before.)
+    static constexpr std::uint32_t OWNED = 0x80000000u;
+
+    void set(const char* at) noexcept { std::memcpy(where_, &at, sizeof at); }
     void copy_from(std::string_view text);
     void swap(item_text& other) noexcept
     {
-        std::swap(data_, other.data_);
+        unsigned char where[sizeof where_];
+        std::memcpy(where, where_, sizeof where);
+        std::memcpy(where_, other.where_, sizeof where);
+        std::memcpy(other.where_, where, sizeof where);
         std::swap(size_, other.size_);
-        std::swap(owned_, other.owned_);
     }
 
-    const char* data_ = "";
+    // The address of the bytes, kept four-byte aligned so that an entry's slot, with its time
+    // and alarm flag, takes 24 bytes rather than 32.
     std::uint32_t size_ = 0;
-    bool owned_ = false;
+    alignas(4) unsigned char where_[sizeof(const char*)];
 };
+static_assert(alignof(item_text) == 4 && sizeof(item_text) == 4 + sizeof(const char*));
 std::ostream& operator<<(std::ostream& out, const item_text& text);
 
 struct schedule_item {
@@ -108,6 +121,7 @@ struct schedule_item {
     std::int8_t alarm = 0;     // 0 = none; the editor stores 1, a file may carry any low 8 bits
     item_text text;
 };
+static_assert(sizeof(void*) != 8 || sizeof(schedule_item) == 24);
 
 // One key names an entry everywhere (the merge, the alarms announced, iCalendar UIDs, undo): its
 // date and time, alarm flag and text. Entries with the same key cannot be told apart.
