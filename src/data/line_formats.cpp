@@ -106,9 +106,11 @@ std::optional<schedule_line> read_schedule_line(std::string_view remainder)
     const unsigned year = static_cast<std::uint16_t>(f[1]), month = static_cast<std::uint16_t>(f[2]),
                    day = static_cast<std::uint16_t>(f[3]), hour = static_cast<std::uint16_t>(f[4]),
                    minute = static_cast<std::uint16_t>(f[5]);
-    if (!year_can_hold_entries(static_cast<int>(year)) || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59)
+    if (!year_can_hold_entries(static_cast<int>(year)) || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23
+        || minute > 59)
         return std::nullopt;
-    if (static_cast<int>(day) > days_in_month(static_cast<int>(year), static_cast<int>(month)))
+    // Every month has 28 days: the month's length is looked up only past them.
+    if (day > 28 && static_cast<int>(day) > days_in_month(static_cast<int>(year), static_cast<int>(month)))
         return std::nullopt;
     const std::string_view text(p, static_cast<std::size_t>(end - p));
     if (text.empty())

@@ -4,10 +4,10 @@
 #include "datetime.h"
 
 #include <compare>
+#include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

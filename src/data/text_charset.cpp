@@ -196,15 +196,130 @@ __attribute__((target("ssse3"))) bool is_valid_utf8_ssse3(std::string_view bytes
     return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The same thirty-two bytes at a time, where the processor has AVX2: the tables stand in both
+// halves of the register, and the bytes before each half come across from the other.
+__attribute__((target("avx2"))) inline __m256i lookup_avx2(__m256i nibbles, __m256i table)
+{
+    return _mm256_shuffle_epi8(table, nibbles);
+}
+
+__attribute__((target("avx2"))) inline __m256i high_nibbles_avx2(__m256i v)
+{
+    return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+template <int N> __attribute__((target("avx2"))) inline __m256i previous_avx2(__m256i input, __m256i prev)
+{
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
+}
+
+// A table of sixteen bytes in both halves.
+template <typename... Bytes> __attribute__((target("avx2"))) inline __m256i setr_both(Bytes... bytes)
+{
+    return _mm256_setr_epi8(static_cast<char>(bytes)..., static_cast<char>(bytes)...);
+}
+
+__attribute__((target("avx2"))) bool is_valid_utf8_avx2(std::string_view bytes)
+{
+    const __m256i byte_1_high_table = setr_both(TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG,
+                                                TOO_LONG, TWO_CONTS, TWO_CONTS, TWO_CONTS, TWO_CONTS,
+                                                TOO_SHORT | OVERLONG_2, TOO_SHORT, TOO_SHORT | OVERLONG_3 | SURROGATE,
+                                                static_cast<char>(TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4));
+    const __m256i byte_1_low_table = setr_both(
+        static_cast<char>(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4), static_cast<char>(CARRY | OVERLONG_2),
+        static_cast<char>(CARRY), static_cast<char>(CARRY), static_cast<char>(CARRY | TOO_LARGE),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE),
+        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000));
+    const __m256i byte_2_high_table
+        = setr_both(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
+                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4),
+                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE),
+                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE),
+                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE), TOO_SHORT, TOO_SHORT,
+                    TOO_SHORT, TOO_SHORT);
+    // In the last block's final three bytes, a lead that needs more bytes than are left.
+    const __m256i incomplete_limit = _mm256_setr_epi8(
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    __m256i error = _mm256_setzero_si256();
+    __m256i prev_input = _mm256_setzero_si256();
+    __m256i prev_incomplete = _mm256_setzero_si256();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    // A lambda would not take the function's instruction set, and its helpers would not inline.
+    auto check_block = [&](__m256i input) __attribute__((target("avx2"), always_inline))
+    {
+        if (_mm256_movemask_epi8(input) == 0) {
+            // ASCII: only a sequence left open at the end of the last block can be wrong.
+            error = _mm256_or_si256(error, prev_incomplete);
+        } else {
+            const __m256i prev1 = previous_avx2<1>(input, prev_input);
+            const __m256i special = _mm256_and_si256(
+                _mm256_and_si256(lookup_avx2(high_nibbles_avx2(prev1), byte_1_high_table),
+                                 lookup_avx2(_mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)), byte_1_low_table)),
+                lookup_avx2(high_nibbles_avx2(input), byte_2_high_table));
+            const __m256i prev2 = previous_avx2<2>(input, prev_input);
+            const __m256i prev3 = previous_avx2<3>(input, prev_input);
+            const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+            const __m256i fourth = _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+            const __m256i must_continue
+                = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+            error = _mm256_or_si256(error, _mm256_xor_si256(must_continue, special));
+            prev_incomplete = _mm256_subs_epu8(input, incomplete_limit);
+        }
+        prev_input = input;
+    };
+    while (left >= 32) {
+        check_block(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        p += 32;
+        left -= 32;
+    }
+    if (left > 0) {
+        // The tail, padded with ASCII blanks, which end any sequence as the end of text would.
+        alignas(32) char tail[32];
+        std::memset(tail, ' ', sizeof tail);
+        std::memcpy(tail, p, left);
+        check_block(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+    }
+    error = _mm256_or_si256(error, prev_incomplete);
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(error, _mm256_setzero_si256())) == -1;
+}
+
 } // namespace
 
-bool is_valid_utf8(std::string_view bytes)
+bool is_valid_utf8_16(std::string_view bytes)
 {
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
     return ssse3 ? is_valid_utf8_ssse3(bytes) : is_valid_utf8_scalar(bytes);
 }
 
+bool is_valid_utf8_32(std::string_view bytes)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? is_valid_utf8_avx2(bytes) : is_valid_utf8_scalar(bytes);
+}
+
+bool is_valid_utf8(std::string_view bytes)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? is_valid_utf8_avx2(bytes) : is_valid_utf8_16(bytes);
+}
+
 #else
+
+bool is_valid_utf8_16(std::string_view bytes)
+{
+    return is_valid_utf8_scalar(bytes);
+}
+
+bool is_valid_utf8_32(std::string_view bytes)
+{
+    return is_valid_utf8_scalar(bytes);
+}
 
 bool is_valid_utf8(std::string_view bytes)
 {

@@ -25,6 +25,11 @@ struct detected_charset {
 bool is_valid_utf8(std::string_view bytes);
 // The same check a byte at a time: the reference the fast one is compared with.
 bool is_valid_utf8_scalar(std::string_view bytes);
+// The fast check's ways, which is_valid_utf8 chooses from as the processor allows: sixteen bytes
+// at a time (SSSE3) and thirty-two (AVX2). Where the processor lacks the instructions, each is
+// the scalar check.
+bool is_valid_utf8_16(std::string_view bytes);
+bool is_valid_utf8_32(std::string_view bytes);
 // A UTF-8 byte order mark or valid UTF-8 means UTF-8; anything else is Shift_JIS.
 detected_charset detect_charset(std::string_view bytes);
 

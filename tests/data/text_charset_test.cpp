@@ -84,44 +84,48 @@ TEST(TextCharset, SecondByteOrderMarkIsText)
               "a");
 }
 
-// The fast check gives the scalar check's answer: on valid text of every kind of character cut at
-// every length, with one byte changed at every place to a byte of every interesting kind, and on
-// random bytes.
+// The fast check gives the scalar check's answer, in each of its ways (the one the processor
+// allows first): on valid text of every kind of character cut at every length, with one byte
+// changed at every place to a byte of every interesting kind, and on random bytes.
 TEST(TextCharset, FastUtf8CheckAgreesWithTheScalarOne)
 {
-    // ASCII, 2-, 3- and 4-byte characters, the edges of each range included.
-    const std::string valid = "a\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xE3\x81\x82\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"
-                              "\xF0\x90\x80\x80\xF3\xBF\xBF\xBF\xF4\x8F\xBF\xBF"
-                              "予定表 会議 2026,12,15 \xF0\x9F\x98\x80 end";
-    const unsigned char replacements[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
-                                          0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFF};
-    int checked = 0, invalid = 0;
-    for (std::size_t offset = 0; offset < 20; ++offset) {
-        const std::string text = std::string(offset, 'x') + valid + valid;
-        for (std::size_t length = 0; length <= text.size(); ++length) {
-            const std::string_view cut(text.data(), length);
-            ASSERT_EQ(is_valid_utf8(cut), is_valid_utf8_scalar(cut)) << "length " << length;
-            ++checked;
-        }
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            for (const unsigned char r : replacements) {
-                std::string changed = text;
-                changed[at] = static_cast<char>(r);
-                const bool expected = is_valid_utf8_scalar(changed);
-                invalid += expected ? 0 : 1;
-                ASSERT_EQ(is_valid_utf8(changed), expected) << "byte " << at << " set to " << int(r);
+    for (const auto& [way, is_valid_utf8] : std::vector<std::pair<const char*, bool (*)(std::string_view)>>{
+             {"chosen", &davudor::is_valid_utf8}, {"16 bytes", &is_valid_utf8_16}, {"32 bytes", &is_valid_utf8_32}}) {
+        SCOPED_TRACE(way);
+        // ASCII, 2-, 3- and 4-byte characters, the edges of each range included.
+        const std::string valid = "a\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xE3\x81\x82\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"
+                                  "\xF0\x90\x80\x80\xF3\xBF\xBF\xBF\xF4\x8F\xBF\xBF"
+                                  "予定表 会議 2026,12,15 \xF0\x9F\x98\x80 end";
+        const unsigned char replacements[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                              0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xF8, 0xFF};
+        int checked = 0, invalid = 0;
+        for (std::size_t offset = 0; offset < 20; ++offset) {
+            const std::string text = std::string(offset, 'x') + valid + valid;
+            for (std::size_t length = 0; length <= text.size(); ++length) {
+                const std::string_view cut(text.data(), length);
+                ASSERT_EQ(is_valid_utf8(cut), is_valid_utf8_scalar(cut)) << "length " << length;
                 ++checked;
             }
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                for (const unsigned char r : replacements) {
+                    std::string changed = text;
+                    changed[at] = static_cast<char>(r);
+                    const bool expected = is_valid_utf8_scalar(changed);
+                    invalid += expected ? 0 : 1;
+                    ASSERT_EQ(is_valid_utf8(changed), expected) << "byte " << at << " set to " << int(r);
+                    ++checked;
+                }
+            }
         }
+        std::minstd_rand random; // the same bytes every run
+        std::uniform_int_distribution<int> length(0, 69), byte(0, 255);
+        for (int n = 0; n < 20000; ++n) {
+            std::string bytes(static_cast<std::size_t>(length(random)), '\0');
+            for (char& c : bytes)
+                c = static_cast<char>(byte(random));
+            ASSERT_EQ(is_valid_utf8(bytes), is_valid_utf8_scalar(bytes));
+        }
+        EXPECT_GT(invalid, 1000); // the changes did make invalid text, so both answers were tried
+        EXPECT_GT(checked, 10000);
     }
-    std::minstd_rand random; // the same bytes every run
-    std::uniform_int_distribution<int> length(0, 69), byte(0, 255);
-    for (int n = 0; n < 20000; ++n) {
-        std::string bytes(static_cast<std::size_t>(length(random)), '\0');
-        for (char& c : bytes)
-            c = static_cast<char>(byte(random));
-        ASSERT_EQ(is_valid_utf8(bytes), is_valid_utf8_scalar(bytes));
-    }
-    EXPECT_GT(invalid, 1000); // the changes did make invalid text, so both answers were tried
-    EXPECT_GT(checked, 10000);
 }

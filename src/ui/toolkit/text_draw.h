@@ -41,8 +41,8 @@ private:
     struct laid_out_line {
         QStaticText text;
         bool prepared = false;
-        int width = 0;                          // once prepared
-        int underline = -1;                     // the underlined character, or -1
+        int width = 0;                            // once prepared
+        int underline = -1;                       // the underlined character, or -1
         int underline_from = 0, underline_to = 0; // pixels from the line's left; equal when none
     };
     struct laid_out_text {
