@@ -8,10 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QTranslator>
 
 #include <cstdio>
