@@ -128,6 +128,9 @@ void main_window::build_memo_editor()
     memo_edit_->setReadOnly(memo_read_only_);
     // Text put into the editor by anything else than show_memo replaces the memo waiting.
     connect(memo_edit_->document(), &QTextDocument::contentsChanged, this, [this] { memo_waiting_.reset(); });
+    // Tab reaches it where it would have, had it been built with the window: after the grid, so
+    // on its page after the tabs and before 時刻非表示.
+    QWidget::setTabOrder(month_grid_, memo_edit_);
     lay_out();
     memo_edit_->show();
 }

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -121,6 +123,26 @@ TEST(MonthGridKeys, OpensOnToday)
     EXPECT_EQ(w.ui->caption->text(), u("2001年 1月"));
     EXPECT_EQ(QApplication::focusWidget(), w.ui->grid);
     EXPECT_EQ(current_cell(w.ui->grid), cell_of_day_shown(*w.form, 24));
+}
+
+// The memo's editor is built when its page is first shown, and the keyboard still reaches it
+// where a window built whole has it: Tab from the tabs to the memo, Shift+Tab from the memo back
+// to the tabs, then round to 時刻非表示 and to the memo again.
+TEST(MonthGridKeys, MemoPageTabOrder)
+{
+    keyboard_window w(JANUARY_24);
+    const QWidget* memo = w.ui->memo(); // the メモ tab clicked: the tabs have the keyboard
+    const QWidget* tabs = w.ui->pages->tabBar();
+    const QWidget* hide_times = w.ui->hide_times;
+    ASSERT_EQ(QApplication::focusWidget(), tabs);
+    press_key(w.form.get(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    press_key(w.form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), tabs);
+    press_key(w.form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), hide_times);
+    press_key(w.form.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
 }
 
 namespace {
