@@ -110,6 +110,69 @@ constexpr std::uint8_t OVERLONG_4 = 1 << 6;     // 11110000 1000____
 constexpr std::uint8_t TWO_CONTS = 1 << 7;      // 10______ 10______
 constexpr std::uint8_t CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
 
+// The three lookup tables: the first byte of a pair by its high and its low nibble, the second by
+// its high nibble.
+alignas(16) constexpr std::uint8_t BYTE_1_HIGH[16] = {TOO_LONG,
+                                                      TOO_LONG,
+                                                      TOO_LONG,
+                                                      TOO_LONG,
+                                                      TOO_LONG,
+                                                      TOO_LONG,
+                                                      TOO_LONG,
+                                                      TOO_LONG,
+                                                      TWO_CONTS,
+                                                      TWO_CONTS,
+                                                      TWO_CONTS,
+                                                      TWO_CONTS,
+                                                      TOO_SHORT | OVERLONG_2,
+                                                      TOO_SHORT,
+                                                      TOO_SHORT | OVERLONG_3 | SURROGATE,
+                                                      TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4};
+alignas(16) constexpr std::uint8_t BYTE_1_LOW[16] = {CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4,
+                                                     CARRY | OVERLONG_2,
+                                                     CARRY,
+                                                     CARRY,
+                                                     CARRY | TOO_LARGE,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000,
+                                                     CARRY | TOO_LARGE | TOO_LARGE_1000};
+alignas(16) constexpr std::uint8_t BYTE_2_HIGH[16]
+    = {TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4,
+       TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE,
+       TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,
+       TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT,
+       TOO_SHORT};
+// In a block's final three bytes, a lead that needs more bytes than are left: the last 32 bytes
+// for a block of 32, the last 16 for one of 16.
+alignas(32) constexpr std::uint8_t INCOMPLETE_LIMIT[32]
+    = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,     0xFF,     0xFF,
+       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+
+// Sixteen bytes of a table.
+__attribute__((target("ssse3"))) inline __m128i table(const std::uint8_t* bytes)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
 __attribute__((target("ssse3"))) inline __m128i lookup(__m128i nibbles, __m128i table)
 {
     return _mm_shuffle_epi8(table, nibbles);
@@ -128,30 +191,14 @@ template <int N> __attribute__((target("ssse3"))) inline __m128i previous(__m128
 
 __attribute__((target("ssse3"))) bool is_valid_utf8_ssse3(std::string_view bytes)
 {
-    const __m128i byte_1_high_table = _mm_setr_epi8(
-        TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TWO_CONTS, TWO_CONTS, TWO_CONTS,
-        TWO_CONTS, TOO_SHORT | OVERLONG_2, TOO_SHORT, TOO_SHORT | OVERLONG_3 | SURROGATE,
-        static_cast<char>(TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4));
-    const __m128i byte_1_low_table = _mm_setr_epi8(
-        static_cast<char>(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4), static_cast<char>(CARRY | OVERLONG_2),
-        static_cast<char>(CARRY), static_cast<char>(CARRY), static_cast<char>(CARRY | TOO_LARGE),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000));
-    const __m128i byte_2_high_table
-        = _mm_setr_epi8(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
-                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4),
-                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE),
-                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE),
-                        static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE), TOO_SHORT,
-                        TOO_SHORT, TOO_SHORT, TOO_SHORT);
-    // In the last block's final three bytes, a lead that needs more bytes than are left.
-    const __m128i incomplete_limit
-        = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
-                        static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    const auto table = [](const std::uint8_t* bytes) __attribute__((target("ssse3"), always_inline))
+    {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    };
+    const __m128i byte_1_high_table = table(BYTE_1_HIGH);
+    const __m128i byte_1_low_table = table(BYTE_1_LOW);
+    const __m128i byte_2_high_table = table(BYTE_2_HIGH);
+    const __m128i incomplete_limit = table(INCOMPLETE_LIMIT + 16);
     __m128i error = _mm_setzero_si128();
     __m128i prev_input = _mm_setzero_si128();
     __m128i prev_incomplete = _mm_setzero_si128();
@@ -197,7 +244,14 @@ __attribute__((target("ssse3"))) bool is_valid_utf8_ssse3(std::string_view bytes
 }
 
 // The same thirty-two bytes at a time, where the processor has AVX2: the tables stand in both
-// halves of the register, and the bytes before each half come across from the other.
+// halves of the register, and the bytes before each half come across from the other. The steps
+// are the sixteen-byte check's, in the wider instructions.
+// Sixteen bytes of a table, in both halves of the register.
+__attribute__((target("avx2"))) inline __m256i table_avx2(const std::uint8_t* bytes)
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
 __attribute__((target("avx2"))) inline __m256i lookup_avx2(__m256i nibbles, __m256i table)
 {
     return _mm256_shuffle_epi8(table, nibbles);
@@ -213,38 +267,12 @@ template <int N> __attribute__((target("avx2"))) inline __m256i previous_avx2(__
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
 }
 
-// A table of sixteen bytes in both halves.
-template <typename... Bytes> __attribute__((target("avx2"))) inline __m256i setr_both(Bytes... bytes)
-{
-    return _mm256_setr_epi8(static_cast<char>(bytes)..., static_cast<char>(bytes)...);
-}
-
 __attribute__((target("avx2"))) bool is_valid_utf8_avx2(std::string_view bytes)
 {
-    const __m256i byte_1_high_table = setr_both(TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG, TOO_LONG,
-                                                TOO_LONG, TWO_CONTS, TWO_CONTS, TWO_CONTS, TWO_CONTS,
-                                                TOO_SHORT | OVERLONG_2, TOO_SHORT, TOO_SHORT | OVERLONG_3 | SURROGATE,
-                                                static_cast<char>(TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4));
-    const __m256i byte_1_low_table = setr_both(
-        static_cast<char>(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4), static_cast<char>(CARRY | OVERLONG_2),
-        static_cast<char>(CARRY), static_cast<char>(CARRY), static_cast<char>(CARRY | TOO_LARGE),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000 | SURROGATE),
-        static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000), static_cast<char>(CARRY | TOO_LARGE | TOO_LARGE_1000));
-    const __m256i byte_2_high_table
-        = setr_both(TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT, TOO_SHORT,
-                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4),
-                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | OVERLONG_3 | TOO_LARGE),
-                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE),
-                    static_cast<char>(TOO_LONG | OVERLONG_2 | TWO_CONTS | SURROGATE | TOO_LARGE), TOO_SHORT, TOO_SHORT,
-                    TOO_SHORT, TOO_SHORT);
-    // In the last block's final three bytes, a lead that needs more bytes than are left.
-    const __m256i incomplete_limit = _mm256_setr_epi8(
-        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-        -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    const __m256i byte_1_high_table = table_avx2(BYTE_1_HIGH);
+    const __m256i byte_1_low_table = table_avx2(BYTE_1_LOW);
+    const __m256i byte_2_high_table = table_avx2(BYTE_2_HIGH);
+    const __m256i incomplete_limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(INCOMPLETE_LIMIT));
     __m256i error = _mm256_setzero_si256();
     __m256i prev_input = _mm256_setzero_si256();
     __m256i prev_incomplete = _mm256_setzero_si256();
