@@ -26,6 +26,14 @@ void stop_alarms(main_window& form)
     form.findChild<QTimer*>(QStringLiteral("alarm_timer"))->stop();
 }
 
+// The folder's schedule file, holding bytes.
+void write_schedule(const QTemporaryDir& dir, const std::string& bytes)
+{
+    QFile file(dir.filePath(QStringLiteral("schedule.txt")));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
 enum class filling { empty, month_only, full };
 
 // A main window on a folder whose schedule file holds the filling, opened on June 2010.
@@ -59,10 +67,7 @@ struct window {
             for (int i = 0; i < 300; ++i)
                 add(SHOWN_MONTH + i / 10 + encode_time(8 + i % 10, 0, 0, 0), i % 2, "歯医者 13時から");
         }
-        QFile file(dir.filePath(QStringLiteral("schedule.txt")));
-        file.open(QIODevice::WriteOnly);
-        file.write(schedule.data(), static_cast<qint64>(schedule.size()));
-        file.close();
+        write_schedule(dir, schedule);
         set_clock([] { return SHOWN_MONTH + 0.5; });
         form = std::make_unique<main_window>(dir.path());
         form->show();
@@ -101,25 +106,27 @@ void refresh_and_paint_empty_store(benchmark::State& state)
 // The first visit to a month whose 300 texts were never drawn: each round moves on to a month of
 // its own, ten entries a day with texts seen nowhere else, and paints it whole.
 constexpr int NEW_MONTHS = 60;
+const TDateTime FIRST_NEW_MONTH = encode_date(2012, 1, 1);
+
+// The schedule lines of months from FIRST_NEW_MONTH on, 300 a month, each text seen nowhere else.
+std::string months_of_new_texts(int months)
+{
+    std::string schedule;
+    for (int m = 0; m < months; ++m) {
+        const date_parts d = decode_date(add_months(FIRST_NEW_MONTH, m));
+        for (int i = 0; i < 300; ++i)
+            schedule += "S " + std::to_string(i % 2) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
+                + std::to_string(1 + i % 28) + "," + std::to_string(8 + i / 28) + ",0,予定" + std::to_string(m) + "-"
+                + std::to_string(i) + " 打ち合わせ\r\n";
+    }
+    return schedule;
+}
 
 void first_visit_to_a_month_of_300_new_texts(benchmark::State& state)
 {
     QTemporaryDir dir;
-    std::string schedule;
-    const TDateTime first = encode_date(2012, 1, 1);
-    for (int m = 0; m < NEW_MONTHS + 1; ++m) {
-        const TDateTime month = add_months(first, m);
-        const date_parts d = decode_date(month);
-        for (int i = 0; i < 300; ++i) {
-            schedule += "S " + std::to_string(i % 2) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
-                + std::to_string(1 + i % 28) + "," + std::to_string(8 + i / 28) + ",0,予定" + std::to_string(m) + "-"
-                + std::to_string(i) + " 打ち合わせ\r\n";
-        }
-    }
-    QFile file(dir.filePath(QStringLiteral("schedule.txt")));
-    file.open(QIODevice::WriteOnly);
-    file.write(schedule.data(), static_cast<qint64>(schedule.size()));
-    file.close();
+    const TDateTime first = FIRST_NEW_MONTH;
+    write_schedule(dir, months_of_new_texts(NEW_MONTHS + 1));
     set_clock([first] { return first + 0.5; });
     main_window form(dir.path());
     form.show();
@@ -178,19 +185,8 @@ void print_interleaved()
     constexpr int months = MAX_SCHEDULE / 300, visits = 6, repetitions = 15;
     static_assert(visits * repetitions < months);
     QTemporaryDir dir;
-    std::string schedule;
-    const TDateTime first = encode_date(2012, 1, 1);
-    for (int m = 0; m < months; ++m) {
-        const date_parts d = decode_date(add_months(first, m));
-        for (int i = 0; i < 300; ++i)
-            schedule += "S " + std::to_string(i % 2) + "," + std::to_string(d.year) + "," + std::to_string(d.month) + ","
-                + std::to_string(1 + i % 28) + "," + std::to_string(8 + i / 28) + ",0,予定" + std::to_string(m) + "-"
-                + std::to_string(i) + " 打ち合わせ\r\n";
-    }
-    QFile file(dir.filePath(QStringLiteral("schedule.txt")));
-    file.open(QIODevice::WriteOnly);
-    file.write(schedule.data(), static_cast<qint64>(schedule.size()));
-    file.close();
+    const TDateTime first = FIRST_NEW_MONTH;
+    write_schedule(dir, months_of_new_texts(months));
     set_clock([first] { return first + 0.5; });
     main_window visiting(dir.path());
     visiting.show();
